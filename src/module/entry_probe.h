@@ -7,12 +7,12 @@
 // counter array of the loading program that also sees the calls made while the probe unloads.
 extern "C" __declspec(dllexport) long vesk_entry_probe_counts[4];
 extern "C" __declspec(dllexport) long* volatile vesk_entry_probe_sink;
-#define VESK_ENTRY_PROBE_COUNT(reason)                               \
-  do {                                                               \
-    if ((reason) < 4) {                                              \
-      ++vesk_entry_probe_counts[(reason)];                           \
-      if (vesk_entry_probe_sink) ++vesk_entry_probe_sink[(reason)];  \
-    }                                                                \
+#define VESK_ENTRY_PROBE_COUNT(reason)                              \
+  do {                                                              \
+    if ((reason) < 4) {                                             \
+      ++vesk_entry_probe_counts[(reason)];                          \
+      if (vesk_entry_probe_sink) ++vesk_entry_probe_sink[(reason)]; \
+    }                                                               \
   } while (0)
 #else
 #define VESK_ENTRY_PROBE_COUNT(reason) ((void)0)

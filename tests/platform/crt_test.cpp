@@ -147,12 +147,8 @@ TEST(CrtVsnprintf, FollowsTheMicrosoftReturnRules) {
   };
   // "abc" is 3 bytes: room for a NUL, exact fit without one, one short, nothing.
   const Case cases[] = {
-      {8, 3, "abc\0", 4},
-      {4, 3, "abc\0", 4},
-      {3, 3, "abc", 3},
-      {2, -1, "ab", 2},
-      {1, -1, "a", 1},
-      {0, -1, "", 0},
+      {8, 3, "abc\0", 4}, {4, 3, "abc\0", 4}, {3, 3, "abc", 3},
+      {2, -1, "ab", 2},   {1, -1, "a", 1},    {0, -1, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("count " + std::to_string(c.count));

@@ -114,9 +114,7 @@ Unsigned ToUnsigned(const char* text, char** end, int base) {
 
 LONG strtol(const char* text, char** end, int base) { return ToSigned<LONG>(text, end, base); }
 
-ULONG strtoul(const char* text, char** end, int base) {
-  return ToUnsigned<ULONG>(text, end, base);
-}
+ULONG strtoul(const char* text, char** end, int base) { return ToUnsigned<ULONG>(text, end, base); }
 
 std::int64_t _strtoi64(const char* text, char** end, int base) {
   return ToSigned<std::int64_t>(text, end, base);

@@ -31,9 +31,8 @@ int _vscprintf(const char* format, va_list args);
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args);
 
 // Starts a thread on the kernel layer's thread core; the procedure's result is the exit code.
-std::uintptr_t _beginthreadex(void* security, unsigned stack_size,
-                              unsigned(WINAPI* start)(void*), void* argument, unsigned init_flags,
-                              unsigned* thread_id);
+std::uintptr_t _beginthreadex(void* security, unsigned stack_size, unsigned(WINAPI* start)(void*),
+                              void* argument, unsigned init_flags, unsigned* thread_id);
 
 using ::isdigit;
 using ::isspace;
