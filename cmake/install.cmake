@@ -28,6 +28,8 @@ if(WIN32)
 else()
   set(VESK_PC_LIBS "-L\${libdir} -l:${VESK_MODULE_NAME}.so")
 endif()
+# The prefix is found relative to the .pc file, so an installed tree can be moved.
+file(RELATIVE_PATH VESK_PC_PREFIX_FROM_PCDIR /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vesk_basics.pc.in ${PROJECT_BINARY_DIR}/vesk_basics.pc
                @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vesk_basics.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,11 @@
+# Installs the library into a temporary prefix and builds a consumer against it.
+set(_vesk_consumer_args -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/consumer -DWORK=${PROJECT_BINARY_DIR}/consumer
+    -DCXX=${CMAKE_CXX_COMPILER})
+if(CMAKE_CROSSCOMPILING)
+  list(APPEND _vesk_consumer_args -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
+       -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
+add_test(NAME install_consumer_test
+         COMMAND ${CMAKE_COMMAND} ${_vesk_consumer_args} -P ${PROJECT_SOURCE_DIR}/cmake/consumer_test.cmake)
+set_tests_properties(install_consumer_test PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "WINEDEBUG=-all")
