@@ -9,7 +9,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed")
 endif()
 set(args -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
-         -DCMAKE_BUILD_TYPE=Release)
+         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 if(TOOLCHAIN)
   # The cross toolchain searches only its own root, so the package is named directly.
   file(GLOB_RECURSE config ${prefix}/*/vesk_basics-config.cmake)
@@ -45,7 +45,7 @@ if(NOT TOOLCHAIN)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "pkg-config does not know vesk_basics")
   endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${flags}")
   execute_process(COMMAND ${CXX} ${SOURCE}/main.cpp ${flags} -o ${WORK}/consumer-pc
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -1,7 +1,7 @@
 # Installs the library into a temporary prefix and builds a consumer against it.
 set(_vesk_consumer_args -DBUILD_DIR=${PROJECT_BINARY_DIR}
     -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/consumer -DWORK=${PROJECT_BINARY_DIR}/consumer
-    -DCXX=${CMAKE_CXX_COMPILER})
+    -DCXX=${CMAKE_CXX_COMPILER} "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}")
 if(CMAKE_CROSSCOMPILING)
   list(APPEND _vesk_consumer_args -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
        -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR})
