@@ -8,8 +8,8 @@ namespace vesk_test {
 
 // Locales the text tests run under, by role, with the spellings of each C runtime.
 struct LocaleChoice {
-  const char* label;       // readable name for test output
-  const char* names[3];    // candidates for setlocale, first that the runtime accepts wins
+  const char* label;     // readable name for test output
+  const char* names[3];  // candidates for setlocale, first that the runtime accepts wins
 };
 
 #if defined(_WIN32)
@@ -24,7 +24,8 @@ constexpr LocaleChoice kTextLocales[] = {
 };
 #else
 constexpr LocaleChoice kPosixLocale = {"POSIX", {"POSIX", "C", nullptr}};
-constexpr LocaleChoice kLatin1Locale = {"Latin1", {"fr_FR.ISO-8859-1", "de_DE.ISO-8859-1", nullptr}};
+constexpr LocaleChoice kLatin1Locale = {"Latin1",
+                                        {"fr_FR.ISO-8859-1", "de_DE.ISO-8859-1", nullptr}};
 constexpr LocaleChoice kTextLocales[] = {
     {"C", {"C", nullptr, nullptr}},
     {"C_UTF8", {"C.UTF-8", "C.utf8", nullptr}},

@@ -4,14 +4,14 @@
 
 #include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "text_locale.h"
+#include "util/text_locale.h"
 #include "vesk/util/text.h"
 
 namespace {
@@ -257,7 +257,9 @@ std::vector<IntCase<T>> CommonCases() {
       {"abc", false, 0, not_digit},
       {"\xC3\xA9", false, 0, not_digit},
       {"12\xA0", false, 0, Errno::kZero},
-      {"\xA0" "12", false, 0, not_digit},
+      {"\xA0"
+       "12",
+       false, 0, not_digit},
   };
 }
 
@@ -267,22 +269,17 @@ std::vector<IntCase<T>> BoundaryCases();
 template <>
 std::vector<IntCase<short>> BoundaryCases<short>() {
   return {
-      {"32767", true, 32767, Errno::kZero},
-      {"-32768", true, -32768, Errno::kZero},
-      {"32768", false, 0, Errno::kZero},
-      {"-32769", false, 0, Errno::kZero},
-      {"2147483647", false, 0, Errno::kZero},
-      {"99999999999", false, 0, Errno::kRange},
+      {"32767", true, 32767, Errno::kZero},   {"-32768", true, -32768, Errno::kZero},
+      {"32768", false, 0, Errno::kZero},      {"-32769", false, 0, Errno::kZero},
+      {"2147483647", false, 0, Errno::kZero}, {"99999999999", false, 0, Errno::kRange},
   };
 }
 
 template <>
 std::vector<IntCase<unsigned short>> BoundaryCases<unsigned short>() {
   return {
-      {"65535", true, 65535, Errno::kZero},
-      {"65536", false, 0, Errno::kZero},
-      {"-1", false, 0, Errno::kKept},
-      {"4294967295", false, 0, Errno::kZero},
+      {"65535", true, 65535, Errno::kZero},    {"65536", false, 0, Errno::kZero},
+      {"-1", false, 0, Errno::kKept},          {"4294967295", false, 0, Errno::kZero},
       {"4294967296", false, 0, Errno::kRange},
   };
 }
@@ -462,18 +459,16 @@ TEST_P(BoolParseTest, WordsAfterTrimAndLower) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, BoolParseTest,
-    ::testing::Values(BoolCase{"yes", true, true}, BoolCase{" YES ", true, true},
-                      BoolCase{"True", true, true}, BoolCase{"1", true, true},
-                      BoolCase{" 1\n", true, true}, BoolCase{"tRuE", true, true},
-                      BoolCase{"0", true, false}, BoolCase{"false", true, false},
-                      BoolCase{"FALSE", true, false}, BoolCase{"  No  ", true, false},
-                      BoolCase{"\tno\r\n", true, false}, BoolCase{"on", false, false},
-                      BoolCase{"off", false, false}, BoolCase{"y", false, false},
-                      BoolCase{"n", false, false}, BoolCase{"2", false, false},
-                      BoolCase{"01", false, false}, BoolCase{"truex", false, false},
-                      BoolCase{"t rue", false, false}, BoolCase{"yes no", false, false},
-                      BoolCase{"", false, false}, BoolCase{"  \t ", false, false},
-                      BoolCase{nullptr, false, false}));
+    ::testing::Values(
+        BoolCase{"yes", true, true}, BoolCase{" YES ", true, true}, BoolCase{"True", true, true},
+        BoolCase{"1", true, true}, BoolCase{" 1\n", true, true}, BoolCase{"tRuE", true, true},
+        BoolCase{"0", true, false}, BoolCase{"false", true, false}, BoolCase{"FALSE", true, false},
+        BoolCase{"  No  ", true, false}, BoolCase{"\tno\r\n", true, false},
+        BoolCase{"on", false, false}, BoolCase{"off", false, false}, BoolCase{"y", false, false},
+        BoolCase{"n", false, false}, BoolCase{"2", false, false}, BoolCase{"01", false, false},
+        BoolCase{"truex", false, false}, BoolCase{"t rue", false, false},
+        BoolCase{"yes no", false, false}, BoolCase{"", false, false},
+        BoolCase{"  \t ", false, false}, BoolCase{nullptr, false, false}));
 
 TEST(ToStringTest, BoolDigitsReadBack) {
   EXPECT_EQ(ToString(true), "1");
@@ -510,21 +505,22 @@ TEST_P(RangeParseTest, CutsAtTheFirstNul) {
   EXPECT_EQ(ParseString(buffer.get(), buffer.get() + c.bytes.size()), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, RangeParseTest,
-    ::testing::Values(RangeCase{"NulInside", NarrowString("ab\0c", 4), "ab"},
-                      RangeCase{"NoNul", "abc", "abc"},
-                      RangeCase{"NulFirst", NarrowString("\0ab", 3), ""},
-                      RangeCase{"NulLast", NarrowString("abc\0", 4), "abc"},
-                      RangeCase{"HighBytes", "\xFF\x80", "\xFF\x80"}, RangeCase{"Empty", "", ""}),
-    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ranges, RangeParseTest,
+                         ::testing::Values(RangeCase{"NulInside", NarrowString("ab\0c", 4), "ab"},
+                                           RangeCase{"NoNul", "abc", "abc"},
+                                           RangeCase{"NulFirst", NarrowString("\0ab", 3), ""},
+                                           RangeCase{"NulLast", NarrowString("abc\0", 4), "abc"},
+                                           RangeCase{"HighBytes", "\xFF\x80", "\xFF\x80"},
+                                           RangeCase{"Empty", "", ""}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(RangeParseTest, FixedFieldFilledToTheEnd) {
   std::unique_ptr<char[]> field(new char[4]{'a', 'b', 'c', 'd'});
   EXPECT_EQ(ParseString(field.get(), field.get() + 4), "abcd");
   EXPECT_EQ(ParseString(field.get() + 2, field.get() + 2), "");
-  EXPECT_EQ(ParseString(static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)),
-            "");
+  EXPECT_EQ(ParseString(static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)), "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -538,8 +534,12 @@ TEST(FormatStringTest, ShortFormats) {
   EXPECT_EQ(FormatString("%x %X %o", 255u, 255u, 8u), "ff FF 10");
 }
 
+// These two pass formats that are not literals on purpose: an empty one (a literal "" draws the
+// zero-length format warning) and a null one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
 TEST(FormatStringTest, EmptyFormat) {
-  const char* empty = "";
+  const char* volatile empty = "";
   EXPECT_EQ(FormatString(empty), "");
 }
 
@@ -548,6 +548,7 @@ TEST(FormatStringTest, NullFormatGivesEmpty) {
   EXPECT_EQ(FormatString(format), "");
   EXPECT_EQ(FormatString(format, 1, 2, "three"), "");
 }
+#pragma GCC diagnostic pop
 
 TEST(FormatStringTest, KeepsEmbeddedNul) {
   const NarrowString result = FormatString("a%cb", 0);
