@@ -1,0 +1,173 @@
+// The six exported converters and their forced-level variants: each alternates between the
+// fast kernel of a dispatch level, which takes what it can take whole, and the scalar core,
+// which takes the character (or short stretch) that the kernel left and decides every result.
+#include <cstddef>
+
+#include "unicode/convert_internal.h"
+
+namespace vesk {
+namespace unicode {
+namespace {
+
+// How far the scalar core goes, in source units, before it hands back to the kernel. Long
+// enough to step over a block the kernel refused, short enough to return to it soon.
+constexpr std::ptrdiff_t kScalarRun = 32;
+
+template <class S>
+inline const S* ScalarStop(const S* s, const S* se) {
+  return se - s > kScalarRun ? s + kScalarRun : se;
+}
+
+const Kernels* KernelsFor(Level level) {
+  if (!LevelAvailable(level)) return nullptr;
+  switch (level) {
+    case Level::kPortable:
+      return PortableKernels();
+    case Level::kSse:
+      return SseKernels();
+    case Level::kAvx2:
+      return Avx2Kernels();
+    case Level::kAvx512:
+      return Avx512Kernels();
+    default:
+      return nullptr;
+  }
+}
+
+// Runs kernel and scalar core in turn. `scalar(s, stop, d)` converts from s up to stop.
+template <class S, class D, class Scalar>
+ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*), const S** source,
+                    const S* se, D** target, D* de, Scalar scalar) {
+  const S* s = *source;
+  D* d = *target;
+  int r;
+  if (kernel == nullptr) {
+    r = scalar(s, se, d);
+  } else {
+    for (;;) {
+      kernel(s, se, d, de);
+      if (s >= se) {
+        r = ConvertOk;
+        break;
+      }
+      r = scalar(s, ScalarStop(s, se), d);
+      if (r != kPaused) break;
+    }
+  }
+  *source = s;
+  *target = d;
+  return static_cast<ConvertResult>(r);
+}
+
+template <class S, class D>
+using KernelFn = void (*)(const S*&, const S*, D*&, D*);
+
+template <class S, class D>
+KernelFn<S, D> Pick(const Kernels* k, KernelFn<S, D> Kernels::*member) {
+  return k == nullptr ? nullptr : k->*member;
+}
+
+}  // namespace
+
+ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                            VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags /*flags*/) {
+  return Drive(Pick(KernelsFor(level), &Kernels::utf8to16), source, sourceEnd, target, targetEnd,
+               [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF16*& d) {
+                 return ScalarUTF8toUTF16(s, sourceEnd, stop, d, targetEnd);
+               });
+}
+
+ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                            VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags /*flags*/) {
+  return Drive(Pick(KernelsFor(level), &Kernels::utf8to32), source, sourceEnd, target, targetEnd,
+               [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF32*& d) {
+                 return ScalarUTF8toUTF32(s, sourceEnd, stop, d, targetEnd);
+               });
+}
+
+ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
+  const bool lenient = flags != ConvertStrict;
+  return Drive(Pick(KernelsFor(level), &Kernels::utf16to8), source, sourceEnd, target, targetEnd,
+               [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF8*& d) {
+                 return ScalarUTF16toUTF8(s, sourceEnd, stop, d, targetEnd, lenient);
+               });
+}
+
+ConvertResult UTF16toUTF32At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                             VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags flags) {
+  const bool lenient = flags != ConvertStrict;
+  return Drive(Pick(KernelsFor(level), &Kernels::utf16to32), source, sourceEnd, target,
+               targetEnd, [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF32*& d) {
+                 return ScalarUTF16toUTF32(s, sourceEnd, stop, d, targetEnd, lenient);
+               });
+}
+
+ConvertResult UTF32toUTF8At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
+  const bool lenient = flags != ConvertStrict;
+  bool recorded = false;
+  const ConvertResult r =
+      Drive(Pick(KernelsFor(level), &Kernels::utf32to8), source, sourceEnd, target, targetEnd,
+            [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF8*& d) {
+              return ScalarUTF32toUTF8(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
+            });
+  return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
+}
+
+ConvertResult UTF32toUTF16At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                             VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags flags) {
+  const bool lenient = flags != ConvertStrict;
+  bool recorded = false;
+  const ConvertResult r =
+      Drive(Pick(KernelsFor(level), &Kernels::utf32to16), source, sourceEnd, target, targetEnd,
+            [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF16*& d) {
+              return ScalarUTF32toUTF16(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
+            });
+  return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
+}
+
+}  // namespace unicode
+}  // namespace vesk
+
+using vesk::unicode::BestLevel;
+
+extern "C" {
+
+VESK_API ConvertResult ConvertUTF8toUTF16(const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                                          VeskUTF16** target, VeskUTF16* targetEnd,
+                                          ConvertFlags flags) {
+  return vesk::unicode::UTF8toUTF16At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+}
+
+VESK_API ConvertResult ConvertUTF8toUTF32(const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                                          VeskUTF32** target, VeskUTF32* targetEnd,
+                                          ConvertFlags flags) {
+  return vesk::unicode::UTF8toUTF32At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+}
+
+VESK_API ConvertResult ConvertUTF16toUTF8(const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                                          VeskUTF8** target, VeskUTF8* targetEnd,
+                                          ConvertFlags flags) {
+  return vesk::unicode::UTF16toUTF8At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+}
+
+VESK_API ConvertResult ConvertUTF32toUTF8(const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                                          VeskUTF8** target, VeskUTF8* targetEnd,
+                                          ConvertFlags flags) {
+  return vesk::unicode::UTF32toUTF8At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+}
+
+VESK_API ConvertResult ConvertUTF16toUTF32(const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                                           VeskUTF32** target, VeskUTF32* targetEnd,
+                                           ConvertFlags flags) {
+  return vesk::unicode::UTF16toUTF32At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+}
+
+VESK_API ConvertResult ConvertUTF32toUTF16(const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                                           VeskUTF16** target, VeskUTF16* targetEnd,
+                                           ConvertFlags flags) {
+  return vesk::unicode::UTF32toUTF16At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+}
+
+}  // extern "C"

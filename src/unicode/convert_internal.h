@@ -1,0 +1,95 @@
+// Internals of the conversion engine: the scalar core, the fast kernels of each dispatch level,
+// and entry points with a forced dispatch level for tests, fuzzers and benchmarks.
+//
+// The scalar core implements the converters' contract exactly and is the reference. A kernel
+// converts a prefix of the source that it can take whole (only characters that are valid in
+// every mode and fit before the target end), advances both cursors past it and returns; it never
+// reads at or past the source end and never writes at or past the target end, and it writes
+// nothing after the cursor it returns. Whatever it leaves, starting at the first block it could
+// not take, is handed to the scalar core, so every level gives the same results, cursors and
+// written units as the scalar core alone.
+#pragma once
+
+#include <cstdint>
+
+#include <vesk/unicode/convert.h>
+
+namespace vesk {
+namespace unicode {
+
+// Returned by a scalar core function that reached `stop` at a character boundary before the
+// source end; the driver then gives the rest to the kernel again.
+constexpr int kPaused = -1;
+
+// Scalar core. Each function converts characters from s while s < stop (stop <= se), under the
+// full contract with se as the source end and de as the target end, and returns a ConvertResult
+// (ConvertOk when s reached se) or kPaused. `recorded` carries a ConvertSourceIllegal recorded
+// earlier in the same call; the caller turns it into the final result at the source end.
+int ScalarUTF8toUTF16(const VeskUTF8*& s, const VeskUTF8* se, const VeskUTF8* stop,
+                      VeskUTF16*& d, VeskUTF16* de);
+int ScalarUTF8toUTF32(const VeskUTF8*& s, const VeskUTF8* se, const VeskUTF8* stop,
+                      VeskUTF32*& d, VeskUTF32* de);
+int ScalarUTF16toUTF8(const VeskUTF16*& s, const VeskUTF16* se, const VeskUTF16* stop,
+                      VeskUTF8*& d, VeskUTF8* de, bool lenient);
+int ScalarUTF16toUTF32(const VeskUTF16*& s, const VeskUTF16* se, const VeskUTF16* stop,
+                       VeskUTF32*& d, VeskUTF32* de, bool lenient);
+int ScalarUTF32toUTF8(const VeskUTF32*& s, const VeskUTF32* se, const VeskUTF32* stop,
+                      VeskUTF8*& d, VeskUTF8* de, bool lenient, bool& recorded);
+int ScalarUTF32toUTF16(const VeskUTF32*& s, const VeskUTF32* se, const VeskUTF32* stop,
+                       VeskUTF16*& d, VeskUTF16* de, bool lenient, bool& recorded);
+
+// Dispatch levels, from the reference scalar core to the widest vector kernels.
+enum class Level : int {
+  kScalar = 0,    // scalar core only
+  kPortable = 1,  // plain C++ word-at-a-time kernels
+  kSse = 2,       // SSE2 / SSSE3
+  kAvx2 = 3,      // AVX2 (with BMI1/BMI2)
+  kAvx512 = 4,    // AVX-512 BW/VL/VBMI2 (with BMI2)
+};
+constexpr int kLevelCount = 5;
+
+const char* LevelName(Level level);
+// True when this build has the level's kernels and this processor can run them.
+bool LevelAvailable(Level level);
+// The widest available level; the exported converters use it.
+Level BestLevel();
+
+// Fast kernels of one level. Every member is optional (null: nothing to add over the scalar
+// core in that direction). See the file comment for what a kernel may do.
+struct Kernels {
+  void (*utf8to16)(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de);
+  void (*utf8to32)(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de);
+  void (*utf16to8)(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de);
+  void (*utf16to32)(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF32*& d, VeskUTF32* de);
+  void (*utf32to8)(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF8*& d, VeskUTF8* de);
+  void (*utf32to16)(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, VeskUTF16* de);
+};
+
+// Kernel sets; null when the build has no such level (for example the x86 levels on another
+// processor family).
+const Kernels* PortableKernels();
+const Kernels* SseKernels();
+const Kernels* Avx2Kernels();
+const Kernels* Avx512Kernels();
+
+// Processor support of the x86 levels (false elsewhere).
+bool CpuHasSse();
+bool CpuHasAvx2();
+bool CpuHasAvx512();
+
+// The six converters at a forced level. A level that is not available runs the scalar core.
+ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                            VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags flags);
+ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                            VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags flags);
+ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags);
+ConvertResult UTF32toUTF8At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags);
+ConvertResult UTF16toUTF32At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                             VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags flags);
+ConvertResult UTF32toUTF16At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                             VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags flags);
+
+}  // namespace unicode
+}  // namespace vesk

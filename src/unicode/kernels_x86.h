@@ -1,0 +1,167 @@
+// Block steps shared by the SSSE3 and AVX2 kernels. Every function here has internal linkage, so
+// each kernel file gets its own copy compiled for its own instruction set.
+//
+// Utf8Block8To16 / Utf8Block8To32 decode exactly eight characters of one to three bytes from a
+// 32-byte window: the positions of the first nine sequence starts (bytes that are not 80..BF)
+// give each character's length, which must match what its lead byte announces; the lead, second
+// and third bytes of each character are gathered with byte shuffles. Eight characters always
+// give eight units, so the block is stored whole and nothing is written after it. A block that
+// holds anything else (a four-byte or ill-formed sequence, fewer than nine starts) is left
+// untouched and the step returns false.
+#pragma once
+
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "unicode/convert_internal.h"
+
+namespace vesk {
+namespace unicode {
+namespace x86 {
+namespace {
+
+// Positions of the set bits of a byte, packed from the low end of a 64-bit word.
+struct BitPositions {
+  std::uint64_t pos[256];
+  constexpr BitPositions() : pos() {
+    for (int m = 0; m < 256; ++m) {
+      std::uint64_t p = 0;
+      int k = 0;
+      for (int b = 0; b < 8; ++b) {
+        if (m & (1 << b)) p |= static_cast<std::uint64_t>(b) << (8 * k++);
+      }
+      pos[m] = p;
+    }
+  }
+};
+constexpr BitPositions kBitPositions{};
+
+inline int PopCount8(unsigned x) { return __builtin_popcount(x & 0xFFu); }
+
+// Bytes of `lo:hi` (32 bytes) selected by byte indexes 0..31.
+inline __m128i Gather32(__m128i lo, __m128i hi, __m128i idx) {
+  const __m128i from_lo = _mm_shuffle_epi8(lo, _mm_adds_epu8(idx, _mm_set1_epi8(0x70)));
+  const __m128i from_hi = _mm_shuffle_epi8(hi, _mm_sub_epi8(idx, _mm_set1_epi8(16)));
+  return _mm_or_si128(from_lo, from_hi);
+}
+
+// Unsigned lo <= v <= hi per byte.
+inline __m128i InRange8(__m128i v, std::uint8_t lo, std::uint8_t hi) {
+  const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+  const __m128i k = _mm_set1_epi8(static_cast<char>(hi - lo));
+  return _mm_cmpeq_epi8(_mm_min_epu8(t, k), t);
+}
+
+// Decodes eight characters at s into eight UTF-16 values (low lanes of the result) and returns
+// the number of source bytes they take, or 0 when the window does not start with eight valid
+// one- to three-byte characters. Needs 32 readable bytes at s.
+inline int Decode8(const VeskUTF8* s, __m128i& values) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+  // Continuation bytes are -128..-65 as signed bytes.
+  const __m128i limit = _mm_set1_epi8(-64);
+  const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, lo))) |
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, hi)))
+                            << 16;
+  std::uint32_t starts = ~cont;
+  if ((starts & 1u) == 0) return 0;
+  // Ninth start: clear the eight lowest set bits.
+  std::uint32_t rest = starts;
+  for (int i = 0; i < 8; ++i) rest &= rest - 1;
+  if (rest == 0) return 0;
+  const int end = __builtin_ctz(rest);
+  if (end > 24) return 0;  // some character would be longer than three bytes
+  // Positions of the first eight starts (all below 24), compacted by overlapping stores.
+  alignas(16) unsigned char buf[32] = {};
+  const unsigned m0 = starts & 0xFFu, m1 = (starts >> 8) & 0xFFu, m2 = (starts >> 16) & 0xFFu;
+  const std::uint64_t g0 = kBitPositions.pos[m0];
+  const std::uint64_t g1 = kBitPositions.pos[m1] + 0x0808080808080808ull;
+  const std::uint64_t g2 = kBitPositions.pos[m2] + 0x1010101010101010ull;
+  const int c0 = PopCount8(m0), c1 = PopCount8(m1);
+  std::memcpy(buf, &g0, 8);
+  std::memcpy(buf + c0, &g1, 8);
+  std::memcpy(buf + c0 + c1, &g2, 8);
+  buf[8] = static_cast<unsigned char>(end);
+  const __m128i idx = _mm_load_si128(reinterpret_cast<const __m128i*>(buf));
+  const __m128i len = _mm_sub_epi8(_mm_srli_si128(idx, 1), idx);
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i b0 = Gather32(lo, hi, idx);
+  const __m128i b1 = Gather32(lo, hi, _mm_add_epi8(idx, one));
+  const __m128i b2 = Gather32(lo, hi, _mm_add_epi8(idx, _mm_set1_epi8(2)));
+  const __m128i is1 = _mm_cmpgt_epi8(b0, _mm_set1_epi8(-1));
+  const __m128i is2 = InRange8(b0, 0xC2, 0xDF);
+  const __m128i is3 = InRange8(b0, 0xE0, 0xEF);
+  const __m128i expected =
+      _mm_or_si128(_mm_and_si128(is1, one),
+                   _mm_or_si128(_mm_and_si128(is2, _mm_set1_epi8(2)),
+                                _mm_and_si128(is3, _mm_set1_epi8(3))));
+  // E0 needs a second byte A0..BF (no overlong forms), ED one of 80..9F (no surrogates).
+  const __m128i e0 = _mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(0xE0)));
+  const __m128i ed = _mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(0xED)));
+  const __m128i b1_low = InRange8(b1, 0x80, 0x9F);
+  const __m128i bad = _mm_or_si128(_mm_and_si128(e0, b1_low), _mm_andnot_si128(b1_low, ed));
+  const __m128i ok = _mm_andnot_si128(bad, _mm_cmpeq_epi8(len, expected));
+  if ((_mm_movemask_epi8(ok) & 0xFF) != 0xFF) return 0;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w0 = _mm_unpacklo_epi8(b0, zero);
+  const __m128i w1 = _mm_and_si128(_mm_unpacklo_epi8(b1, zero), _mm_set1_epi16(0x3F));
+  const __m128i w2 = _mm_and_si128(_mm_unpacklo_epi8(b2, zero), _mm_set1_epi16(0x3F));
+  const __m128i v2 =
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w0, _mm_set1_epi16(0x1F)), 6), w1);
+  const __m128i v3 = _mm_or_si128(_mm_slli_epi16(w0, 12), _mm_or_si128(_mm_slli_epi16(w1, 6), w2));
+  const __m128i m1w = _mm_unpacklo_epi8(is1, is1);
+  const __m128i m2w = _mm_unpacklo_epi8(is2, is2);
+  const __m128i m3w = _mm_unpacklo_epi8(is3, is3);
+  values = _mm_or_si128(_mm_and_si128(m1w, w0),
+                        _mm_or_si128(_mm_and_si128(m2w, v2), _mm_and_si128(m3w, v3)));
+  return end;
+}
+
+inline bool Utf8Block8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d,
+                           VeskUTF16* de) {
+  bool took = false;
+  __m128i values;
+  while (se - s >= 32 && de - d >= 8) {
+    const int n = Decode8(s, values);
+    if (n == 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), values);
+    s += n;
+    d += 8;
+    took = true;
+    // Back to the caller's ASCII loop once the text turns plain.
+    if (se - s >= 16 &&
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))) == 0) {
+      break;
+    }
+  }
+  return took;
+}
+
+inline bool Utf8Block8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d,
+                           VeskUTF32* de) {
+  bool took = false;
+  __m128i values;
+  const __m128i zero = _mm_setzero_si128();
+  while (se - s >= 32 && de - d >= 8) {
+    const int n = Decode8(s, values);
+    if (n == 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(values, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(values, zero));
+    s += n;
+    d += 8;
+    took = true;
+    if (se - s >= 16 &&
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))) == 0) {
+      break;
+    }
+  }
+  return took;
+}
+
+}  // namespace
+}  // namespace x86
+}  // namespace unicode
+}  // namespace vesk
