@@ -36,8 +36,8 @@ const Kernels* KernelsFor(Level level) {
 
 // Runs kernel and scalar core in turn. `scalar(s, stop, d)` converts from s up to stop.
 template <class S, class D, class Scalar>
-ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*), const S** source,
-                    const S* se, D** target, D* de, Scalar scalar) {
+ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*), const S** source, const S* se,
+                    D** target, D* de, Scalar scalar) {
   const S* s = *source;
   D* d = *target;
   int r;
@@ -97,8 +97,8 @@ ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF
 ConvertResult UTF16toUTF32At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
                              VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags flags) {
   const bool lenient = flags != ConvertStrict;
-  return Drive(Pick(KernelsFor(level), &Kernels::utf16to32), source, sourceEnd, target,
-               targetEnd, [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF32*& d) {
+  return Drive(Pick(KernelsFor(level), &Kernels::utf16to32), source, sourceEnd, target, targetEnd,
+               [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF32*& d) {
                  return ScalarUTF16toUTF32(s, sourceEnd, stop, d, targetEnd, lenient);
                });
 }

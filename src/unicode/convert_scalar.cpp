@@ -23,8 +23,7 @@ enum class Read16 { kValue, kTruncated, kIllegal };
 // The UTF-16 reading rule: reads one character at s (s < se), sets v and advances s past it on
 // kValue; leaves s unchanged otherwise. Looks at the unit after a high surrogate only when it
 // lies before se.
-inline Read16 ReadUTF16(const VeskUTF16*& s, const VeskUTF16* se, bool lenient,
-                        std::uint32_t& v) {
+inline Read16 ReadUTF16(const VeskUTF16*& s, const VeskUTF16* se, bool lenient, std::uint32_t& v) {
   const std::uint32_t u = s[0];
   if (IsHighSurrogate(u)) {
     if (se - s < 2) return Read16::kTruncated;

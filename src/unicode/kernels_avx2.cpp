@@ -15,9 +15,7 @@ namespace {
 inline __m256i Load256(const void* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-inline void Store256(void* p, __m256i v) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
+inline void Store256(void* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, VeskUTF16* de) {
   const VeskUTF8* s = source;
@@ -78,8 +76,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
   target = d;
 }
 
-void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target,
-               VeskUTF32* de) {
+void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
   const VeskUTF16* s = source;
   VeskUTF32* d = target;
   const __m256i top5 = _mm256_set1_epi16(static_cast<short>(0xF800));
@@ -120,8 +117,7 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
   target = d;
 }
 
-void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target,
-               VeskUTF16* de) {
+void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target, VeskUTF16* de) {
   const VeskUTF32* s = source;
   VeskUTF16* d = target;
   const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFFFFF800u));
@@ -132,8 +128,8 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
     const __m256i b = Load256(s + 8);
     const __m256i sa = _mm256_cmpeq_epi32(_mm256_and_si256(a, top), surrogate);
     const __m256i sb = _mm256_cmpeq_epi32(_mm256_and_si256(b, top), surrogate);
-    const __m256i bad = _mm256_or_si256(_mm256_and_si256(_mm256_or_si256(a, b), high),
-                                        _mm256_or_si256(sa, sb));
+    const __m256i bad =
+        _mm256_or_si256(_mm256_and_si256(_mm256_or_si256(a, b), high), _mm256_or_si256(sa, sb));
     if (!_mm256_testz_si256(bad, bad)) break;
     Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8));
     s += 16;

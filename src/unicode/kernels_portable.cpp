@@ -64,8 +64,7 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
 }
 
 // Units outside the surrogate range D800..DFFF (for UTF-32, also at most FFFF) pass unchanged.
-void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target,
-               VeskUTF32* de) {
+void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
   const VeskUTF16* s = source;
   VeskUTF32* d = target;
   while (s < se && d < de && static_cast<std::uint16_t>(*s - 0xD800u) >= 0x800u) *d++ = *s++;
@@ -73,8 +72,7 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
   target = d;
 }
 
-void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target,
-               VeskUTF16* de) {
+void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target, VeskUTF16* de) {
   const VeskUTF32* s = source;
   VeskUTF16* d = target;
   while (s < se && d < de && *s <= 0xFFFF && *s - 0xD800u >= 0x800u) {

@@ -75,8 +75,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
   target = d;
 }
 
-void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target,
-               VeskUTF32* de) {
+void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
   const VeskUTF16* s = source;
   VeskUTF32* d = target;
   const __m128i top5 = _mm_set1_epi16(static_cast<short>(0xF800));
@@ -107,8 +106,7 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const __m128i b = _mm_loadu_si128(in + 1);
     const __m128i c = _mm_loadu_si128(in + 2);
     const __m128i e = _mm_loadu_si128(in + 3);
-    const __m128i t =
-        _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e)), high);
+    const __m128i t = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e)), high);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, zero)) != 0xFFFF) break;
     const __m128i ab = _mm_packs_epi32(a, b);
     const __m128i ce = _mm_packs_epi32(c, e);
@@ -120,8 +118,7 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
   target = d;
 }
 
-void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target,
-               VeskUTF16* de) {
+void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target, VeskUTF16* de) {
   const VeskUTF32* s = source;
   VeskUTF16* d = target;
   const __m128i top = _mm_set1_epi32(static_cast<int>(0xFFFFF800u));
@@ -143,8 +140,7 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
       break;
     }
     // Signed saturation keeps x - 8000 exact for x in 0..FFFF.
-    const __m128i packed =
-        _mm_packs_epi32(_mm_sub_epi32(a, bias32), _mm_sub_epi32(b, bias32));
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, bias32), _mm_sub_epi32(b, bias32));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_add_epi16(packed, bias16));
     s += 8;
     d += 8;

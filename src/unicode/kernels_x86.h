@@ -64,8 +64,7 @@ inline int Decode8(const VeskUTF8* s, __m128i& values) {
   // Continuation bytes are -128..-65 as signed bytes.
   const __m128i limit = _mm_set1_epi8(-64);
   const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, lo))) |
-                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, hi)))
-                            << 16;
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, hi))) << 16;
   std::uint32_t starts = ~cont;
   if ((starts & 1u) == 0) return 0;
   // Ninth start: clear the eight lowest set bits.
@@ -94,10 +93,9 @@ inline int Decode8(const VeskUTF8* s, __m128i& values) {
   const __m128i is1 = _mm_cmpgt_epi8(b0, _mm_set1_epi8(-1));
   const __m128i is2 = InRange8(b0, 0xC2, 0xDF);
   const __m128i is3 = InRange8(b0, 0xE0, 0xEF);
-  const __m128i expected =
-      _mm_or_si128(_mm_and_si128(is1, one),
-                   _mm_or_si128(_mm_and_si128(is2, _mm_set1_epi8(2)),
-                                _mm_and_si128(is3, _mm_set1_epi8(3))));
+  const __m128i expected = _mm_or_si128(
+      _mm_and_si128(is1, one),
+      _mm_or_si128(_mm_and_si128(is2, _mm_set1_epi8(2)), _mm_and_si128(is3, _mm_set1_epi8(3))));
   // E0 needs a second byte A0..BF (no overlong forms), ED one of 80..9F (no surrogates).
   const __m128i e0 = _mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(0xE0)));
   const __m128i ed = _mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(0xED)));
@@ -109,8 +107,7 @@ inline int Decode8(const VeskUTF8* s, __m128i& values) {
   const __m128i w0 = _mm_unpacklo_epi8(b0, zero);
   const __m128i w1 = _mm_and_si128(_mm_unpacklo_epi8(b1, zero), _mm_set1_epi16(0x3F));
   const __m128i w2 = _mm_and_si128(_mm_unpacklo_epi8(b2, zero), _mm_set1_epi16(0x3F));
-  const __m128i v2 =
-      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w0, _mm_set1_epi16(0x1F)), 6), w1);
+  const __m128i v2 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w0, _mm_set1_epi16(0x1F)), 6), w1);
   const __m128i v3 = _mm_or_si128(_mm_slli_epi16(w0, 12), _mm_or_si128(_mm_slli_epi16(w1, 6), w2));
   const __m128i m1w = _mm_unpacklo_epi8(is1, is1);
   const __m128i m2w = _mm_unpacklo_epi8(is2, is2);
@@ -120,8 +117,7 @@ inline int Decode8(const VeskUTF8* s, __m128i& values) {
   return end;
 }
 
-inline bool Utf8Block8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d,
-                           VeskUTF16* de) {
+inline bool Utf8Block8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
   bool took = false;
   __m128i values;
   while (se - s >= 32 && de - d >= 8) {
@@ -140,8 +136,7 @@ inline bool Utf8Block8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d
   return took;
 }
 
-inline bool Utf8Block8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d,
-                           VeskUTF32* de) {
+inline bool Utf8Block8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de) {
   bool took = false;
   __m128i values;
   const __m128i zero = _mm_setzero_si128();

@@ -90,12 +90,7 @@ typedef uint16_t VeskUTF16;
 typedef uint32_t VeskUTF32;
 
 typedef int32_t ConvertResult;
-enum {
-  ConvertOk = 0,
-  ConvertSourceTruncated = 1,
-  ConvertTargetFull = 2,
-  ConvertSourceIllegal = 3
-};
+enum { ConvertOk = 0, ConvertSourceTruncated = 1, ConvertTargetFull = 2, ConvertSourceIllegal = 3 };
 
 typedef int32_t ConvertFlags;
 enum { ConvertStrict = 0, ConvertLenient = 1 };
