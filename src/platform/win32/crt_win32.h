@@ -27,7 +27,9 @@ using ::strtol;
 using ::strtoul;
 using ::tolower;
 using ::toupper;
-using ::wcrtomb;
+// Our own: the current locale's code page without best-fit substitution; a character the code
+// page does not hold exactly gives (size_t)-1 with errno EILSEQ (wcrtomb_win32.cpp).
+size_t wcrtomb(char* buffer, wchar_t wide, mbstate_t* state);
 
 }  // namespace platform
 }  // namespace vesk
