@@ -1,0 +1,893 @@
+// Contract tests of the kernel services: the same tests run against the real Win32 kernel (the
+// Windows leg, under Wine) and against our POSIX layer, so the POSIX layer is held to what
+// Windows does.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/kernel.h"
+
+namespace vp = vesk::platform;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The wait results as DWORD values (windows.h gives WAIT_TIMEOUT as a long).
+constexpr vp::DWORD kWaitTimeout = WAIT_TIMEOUT;
+
+// Windows may end a timed wait up to one timer tick (about 16 ms) early.
+constexpr long long kTickMs = 20;
+
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+vp::DWORD WINAPI RunFunction(vp::LPVOID argument) {
+  std::unique_ptr<std::function<vp::DWORD()>> body(
+      static_cast<std::function<vp::DWORD()>*>(argument));
+  return (*body)();
+}
+
+// Starts `body` on a new thread through CreateThread; its result is the exit code.
+vp::HANDLE Start(std::function<vp::DWORD()> body, vp::DWORD* id = nullptr) {
+  auto* heap_body = new std::function<vp::DWORD()>(std::move(body));
+  vp::HANDLE thread = vp::CreateThread(nullptr, 0, &RunFunction, heap_body, 0, id);
+  if (thread == nullptr) delete heap_body;
+  return thread;
+}
+
+// Waits for a thread without limit and closes its handle.
+void Join(vp::HANDLE thread) {
+  ASSERT_EQ(vp::WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_NE(vp::CloseHandle(thread), FALSE);
+}
+
+// Waits (up to a generous bound) until `counter` reaches `value`, then gives the threads that
+// announced themselves a moment to block in their waits.
+void AwaitBlocked(const std::atomic<int>& counter, int value) {
+  Clock::time_point start = Clock::now();
+  while (counter.load() < value && MillisecondsSince(start) < 10000) vp::Sleep(1);
+  ASSERT_EQ(counter.load(), value);
+  vp::Sleep(200);
+}
+
+// Waits until `counter` reaches `value` or 10 s pass; returns the value seen.
+int AwaitCount(const std::atomic<int>& counter, int value) {
+  Clock::time_point start = Clock::now();
+  while (counter.load() < value && MillisecondsSince(start) < 10000) vp::Sleep(1);
+  return counter.load();
+}
+
+vp::HANDLE ClosedEvent() {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_NE(event, nullptr);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+  return event;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad handles: 0, a closed handle and values that never were handles fail at once, the Windows
+// way, for every call.
+
+enum class BadKind { kNull, kClosed, kNeverValid1, kNeverValid2 };
+
+struct BadHandleCase {
+  const char* name;
+  BadKind kind;
+};
+
+vp::HANDLE MakeBad(BadKind kind) {
+  switch (kind) {
+    case BadKind::kNull:
+      return nullptr;
+    case BadKind::kClosed:
+      return ClosedEvent();
+    case BadKind::kNeverValid1:
+      return reinterpret_cast<vp::HANDLE>(static_cast<std::uintptr_t>(0x12345678u));
+    case BadKind::kNeverValid2:
+      return reinterpret_cast<vp::HANDLE>(static_cast<std::uintptr_t>(0x7FFF0000u));
+  }
+  return nullptr;
+}
+
+class BadHandleTest : public testing::TestWithParam<BadHandleCase> {};
+
+TEST_P(BadHandleTest, WaitsFailAtOnce) {
+  vp::HANDLE bad = MakeBad(GetParam().kind);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(vp::WaitForSingleObject(bad, 0), WAIT_FAILED);
+  EXPECT_EQ(vp::WaitForSingleObject(bad, 100), WAIT_FAILED);
+  EXPECT_EQ(vp::WaitForSingleObject(bad, INFINITE), WAIT_FAILED);
+  EXPECT_LT(MillisecondsSince(start), 90);
+}
+
+TEST_P(BadHandleTest, CallsReturnFalse) {
+  vp::HANDLE bad = MakeBad(GetParam().kind);
+  EXPECT_EQ(vp::SetEvent(bad), FALSE);
+  EXPECT_EQ(vp::ResetEvent(bad), FALSE);
+  EXPECT_EQ(vp::PulseEvent(bad), FALSE);
+  vp::LONG previous = 77;
+  EXPECT_EQ(vp::ReleaseSemaphore(bad, 1, &previous), FALSE);
+  EXPECT_EQ(previous, 77);
+  vp::DWORD code = 77;
+  EXPECT_EQ(vp::GetExitCodeThread(bad, &code), FALSE);
+  EXPECT_EQ(code, 77u);
+  EXPECT_EQ(vp::CloseHandle(bad), FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadHandleTest,
+                         testing::Values(BadHandleCase{"Null", BadKind::kNull},
+                                         BadHandleCase{"Closed", BadKind::kClosed},
+                                         BadHandleCase{"NeverValid1", BadKind::kNeverValid1},
+                                         BadHandleCase{"NeverValid2", BadKind::kNeverValid2}),
+                         [](const testing::TestParamInfo<BadHandleCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(HandleTest, CloseTwiceFailsTheSecondTime) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+  EXPECT_EQ(vp::CloseHandle(event), FALSE);
+}
+
+// A closed handle's value never reaches another object: it fails, or it is (by reuse) the very
+// handle of the new object.
+TEST(HandleTest, StaleValueNeverReachesAnotherObject) {
+  for (int round = 0; round < 100; ++round) {
+    vp::HANDLE old_event = vp::CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_NE(old_event, nullptr);
+    ASSERT_NE(vp::CloseHandle(old_event), FALSE);
+    vp::HANDLE new_event = vp::CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_NE(new_event, nullptr);
+    if (new_event != old_event) {
+      EXPECT_EQ(vp::WaitForSingleObject(old_event, 0), WAIT_FAILED);
+      EXPECT_EQ(vp::ResetEvent(old_event), FALSE);
+    }
+    EXPECT_EQ(vp::WaitForSingleObject(new_event, 0), WAIT_OBJECT_0);
+    ASSERT_NE(vp::CloseHandle(new_event), FALSE);
+  }
+}
+
+// Calls of one object kind on another kind's handle fail.
+TEST(HandleTest, WrongObjectKindFails) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  vp::HANDLE semaphore = vp::CreateSemaphoreA(nullptr, 0, 1, nullptr);
+  ASSERT_NE(event, nullptr);
+  ASSERT_NE(semaphore, nullptr);
+  EXPECT_EQ(vp::SetEvent(semaphore), FALSE);
+  EXPECT_EQ(vp::PulseEvent(semaphore), FALSE);
+  EXPECT_EQ(vp::ResetEvent(semaphore), FALSE);
+  EXPECT_EQ(vp::ReleaseSemaphore(event, 1, nullptr), FALSE);
+  vp::DWORD code = 5;
+  EXPECT_EQ(vp::GetExitCodeThread(event, &code), FALSE);
+  EXPECT_EQ(code, 5u);
+  EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), kWaitTimeout);  // untouched by SetEvent
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+  EXPECT_NE(vp::CloseHandle(semaphore), FALSE);
+}
+
+// Many handles at once, each its own object.
+TEST(HandleTest, ManyHandlesAreIndependent) {
+  std::vector<vp::HANDLE> events;
+  for (int i = 0; i < 3000; ++i) {
+    vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, i % 2 == 0 ? TRUE : FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    events.push_back(event);
+  }
+  EXPECT_EQ(std::set<vp::HANDLE>(events.begin(), events.end()).size(), events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(vp::WaitForSingleObject(events[i], 0), i % 2 == 0 ? WAIT_OBJECT_0 : kWaitTimeout);
+  }
+  for (vp::HANDLE event : events) EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events without other threads: the state table.
+
+enum class Op { kSet, kReset, kPulse, kWait0Passes, kWait0TimesOut };
+
+struct EventCase {
+  const char* name;
+  bool manual;
+  bool initial;
+  std::vector<Op> ops;
+};
+
+class EventStateTest : public testing::TestWithParam<EventCase> {};
+
+TEST_P(EventStateTest, FollowsTheStateTable) {
+  const EventCase& c = GetParam();
+  vp::HANDLE event =
+      vp::CreateEventA(nullptr, c.manual ? TRUE : FALSE, c.initial ? TRUE : FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  int step = 0;
+  for (Op op : c.ops) {
+    SCOPED_TRACE(step++);
+    switch (op) {
+      case Op::kSet:
+        EXPECT_NE(vp::SetEvent(event), FALSE);
+        break;
+      case Op::kReset:
+        EXPECT_NE(vp::ResetEvent(event), FALSE);
+        break;
+      case Op::kPulse:
+        EXPECT_NE(vp::PulseEvent(event), FALSE);
+        break;
+      case Op::kWait0Passes:
+        EXPECT_EQ(vp::WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+        break;
+      case Op::kWait0TimesOut:
+        EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);
+        break;
+    }
+  }
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+using O = Op;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventStateTest,
+    testing::Values(
+        EventCase{"ManualStartsNotSet", true, false, {O::kWait0TimesOut, O::kWait0TimesOut}},
+        EventCase{"ManualStartsSet", true, true, {O::kWait0Passes, O::kWait0Passes}},
+        EventCase{"ManualSetStaysUntilReset",
+                  true,
+                  false,
+                  {O::kSet, O::kWait0Passes, O::kWait0Passes, O::kReset, O::kWait0TimesOut}},
+        EventCase{"ManualPulseWithoutWaiterResets",
+                  true,
+                  true,
+                  {O::kPulse, O::kWait0TimesOut, O::kPulse, O::kWait0TimesOut}},
+        EventCase{"AutoStartsSet", false, true, {O::kWait0Passes, O::kWait0TimesOut}},
+        EventCase{"AutoStartsNotSet", false, false, {O::kWait0TimesOut}},
+        EventCase{"AutoTwoSetsAreOne",
+                  false,
+                  false,
+                  {O::kSet, O::kSet, O::kWait0Passes, O::kWait0TimesOut}},
+        EventCase{"AutoResetClears", false, false, {O::kSet, O::kReset, O::kWait0TimesOut}},
+        EventCase{"AutoPulseWithoutWaiterResets",
+                  false,
+                  true,
+                  {O::kPulse, O::kWait0TimesOut, O::kSet, O::kPulse, O::kWait0TimesOut}},
+        EventCase{"AutoSetAfterConsume",
+                  false,
+                  false,
+                  {O::kSet, O::kWait0Passes, O::kSet, O::kWait0Passes, O::kWait0TimesOut}}),
+    [](const testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Timeouts.
+
+TEST(WaitTest, TimeoutRunsOutAfterAboutThatLong) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(vp::WaitForSingleObject(event, 150), kWaitTimeout);
+  long long elapsed = MillisecondsSince(start);
+  EXPECT_GE(elapsed, 150 - kTickMs);
+  EXPECT_LT(elapsed, 5000);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+TEST(WaitTest, ZeroTimeoutOnlyTests) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);
+  EXPECT_LT(MillisecondsSince(start), 1000);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+// INFINITE waits until the object is signalled, also well after any short limit.
+TEST(WaitTest, InfiniteWaitsForTheSignal) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::atomic<int> done{0};
+  vp::HANDLE waiter = Start([&]() -> vp::DWORD {
+    vp::DWORD result = vp::WaitForSingleObject(event, INFINITE);
+    done = 1;
+    return result;
+  });
+  ASSERT_NE(waiter, nullptr);
+  vp::Sleep(300);
+  EXPECT_EQ(done.load(), 0);
+  EXPECT_NE(vp::SetEvent(event), FALSE);
+  ASSERT_EQ(vp::WaitForSingleObject(waiter, 10000), WAIT_OBJECT_0);
+  vp::DWORD code = 1;
+  EXPECT_NE(vp::GetExitCodeThread(waiter, &code), FALSE);
+  EXPECT_EQ(code, WAIT_OBJECT_0);
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);  // the wait consumed the set
+  Join(waiter);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events with blocked waiters.
+
+// Starts `count` threads that each announce themselves and then wait on `event` with `timeout`;
+// a thread's exit code is its wait result and `released` counts the successful waits.
+std::vector<vp::HANDLE> StartWaiters(vp::HANDLE event, int count, vp::DWORD timeout,
+                                     std::atomic<int>* started, std::atomic<int>* released) {
+  std::vector<vp::HANDLE> threads;
+  for (int i = 0; i < count; ++i) {
+    vp::HANDLE thread = Start([=]() -> vp::DWORD {
+      ++*started;
+      vp::DWORD result = vp::WaitForSingleObject(event, timeout);
+      if (result == WAIT_OBJECT_0) ++*released;
+      return result;
+    });
+    EXPECT_NE(thread, nullptr);
+    threads.push_back(thread);
+  }
+  return threads;
+}
+
+TEST(PulseTest, ManualPulseReleasesEveryBlockedWaiterAndNobodyLater) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::atomic<int> started{0}, released{0};
+  std::vector<vp::HANDLE> waiters = StartWaiters(event, 4, INFINITE, &started, &released);
+  AwaitBlocked(started, 4);
+  EXPECT_NE(vp::PulseEvent(event), FALSE);
+  EXPECT_EQ(AwaitCount(released, 4), 4);
+  for (vp::HANDLE waiter : waiters) Join(waiter);
+  // Nothing is remembered: the event is not set and a later waiter stays blocked.
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);
+  EXPECT_EQ(vp::WaitForSingleObject(event, 200), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+TEST(PulseTest, AutoPulseReleasesExactlyOneBlockedWaiter) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::atomic<int> started{0}, released{0};
+  std::vector<vp::HANDLE> waiters = StartWaiters(event, 4, INFINITE, &started, &released);
+  AwaitBlocked(started, 4);
+  EXPECT_NE(vp::PulseEvent(event), FALSE);
+  EXPECT_EQ(AwaitCount(released, 1), 1);
+  vp::Sleep(300);
+  EXPECT_EQ(released.load(), 1);
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);
+  // The rest are still blocked; each Set releases one of them.
+  for (int i = 2; i <= 4; ++i) {
+    EXPECT_NE(vp::SetEvent(event), FALSE);
+    EXPECT_EQ(AwaitCount(released, i), i);
+  }
+  for (vp::HANDLE waiter : waiters) Join(waiter);
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+TEST(PulseTest, WaiterArrivingAfterThePulseStaysBlocked) {
+  for (vp::BOOL manual : {TRUE, FALSE}) {
+    SCOPED_TRACE(manual);
+    vp::HANDLE event = vp::CreateEventA(nullptr, manual, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    std::atomic<int> started{0}, released{0};
+    std::vector<vp::HANDLE> first = StartWaiters(event, 1, 5000, &started, &released);
+    AwaitBlocked(started, 1);
+    EXPECT_NE(vp::PulseEvent(event), FALSE);
+    EXPECT_EQ(AwaitCount(released, 1), 1);
+    std::vector<vp::HANDLE> late = StartWaiters(event, 1, 300, &started, &released);
+    vp::DWORD code = 0;
+    ASSERT_EQ(vp::WaitForSingleObject(late[0], 10000), WAIT_OBJECT_0);
+    EXPECT_NE(vp::GetExitCodeThread(late[0], &code), FALSE);
+    EXPECT_EQ(code, kWaitTimeout);
+    EXPECT_EQ(released.load(), 1);
+    Join(first[0]);
+    Join(late[0]);
+    EXPECT_NE(vp::CloseHandle(event), FALSE);
+  }
+}
+
+// One Set of an auto-reset event lets exactly one of many waiters through.
+TEST(AutoResetTest, SetIsConsumedByExactlyOneOfManyWaiters) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::atomic<int> started{0}, released{0};
+  std::vector<vp::HANDLE> waiters = StartWaiters(event, 6, 1500, &started, &released);
+  AwaitBlocked(started, 6);
+  EXPECT_NE(vp::SetEvent(event), FALSE);
+  int timed_out = 0;
+  for (vp::HANDLE waiter : waiters) {
+    ASSERT_EQ(vp::WaitForSingleObject(waiter, 10000), WAIT_OBJECT_0);
+    vp::DWORD code = 0;
+    EXPECT_NE(vp::GetExitCodeThread(waiter, &code), FALSE);
+    if (code == kWaitTimeout) ++timed_out;
+    Join(waiter);
+  }
+  EXPECT_EQ(released.load(), 1);
+  EXPECT_EQ(timed_out, 5);
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+TEST(ManualResetTest, SetReleasesEveryWaiter) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::atomic<int> started{0}, released{0};
+  std::vector<vp::HANDLE> waiters = StartWaiters(event, 5, INFINITE, &started, &released);
+  AwaitBlocked(started, 5);
+  EXPECT_NE(vp::SetEvent(event), FALSE);
+  for (vp::HANDLE waiter : waiters) Join(waiter);
+  EXPECT_EQ(released.load(), 5);
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+// Many setters and waiters at once on one auto-reset event: every wait that passes consumed one
+// set, and nothing is lost or duplicated beyond what the event can remember (one set).
+TEST(AutoResetTest, ConcurrentSettersAndWaitersStaySound) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::atomic<int> passes{0};
+  std::atomic<bool> stop{false};
+  std::vector<vp::HANDLE> threads;
+  for (int i = 0; i < 3; ++i) {
+    threads.push_back(Start([&]() -> vp::DWORD {
+      while (!stop.load()) {
+        if (vp::WaitForSingleObject(event, 5) == WAIT_OBJECT_0) ++passes;
+      }
+      return 0;
+    }));
+  }
+  int sets = 0;
+  for (int i = 0; i < 2000; ++i, ++sets) {
+    vp::SetEvent(event);
+    if (i % 64 == 0) vp::Sleep(0);
+  }
+  vp::Sleep(100);
+  stop = true;
+  for (vp::HANDLE thread : threads) Join(thread);
+  if (vp::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) ++passes;
+  EXPECT_GE(passes.load(), 1);
+  EXPECT_LE(passes.load(), sets);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Semaphores.
+
+struct CreateSemaphoreCase {
+  const char* name;
+  vp::LONG initial;
+  vp::LONG maximum;
+  bool succeeds;
+};
+
+class CreateSemaphoreTest : public testing::TestWithParam<CreateSemaphoreCase> {};
+
+TEST_P(CreateSemaphoreTest, ChecksCountAndMaximum) {
+  const CreateSemaphoreCase& c = GetParam();
+  vp::HANDLE semaphore = vp::CreateSemaphoreA(nullptr, c.initial, c.maximum, nullptr);
+  if (!c.succeeds) {
+    EXPECT_EQ(semaphore, nullptr);
+    return;
+  }
+  ASSERT_NE(semaphore, nullptr);
+  for (vp::LONG i = 0; i < c.initial; ++i) {
+    EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  }
+  EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(semaphore), FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreateSemaphoreTest,
+                         testing::Values(CreateSemaphoreCase{"ZeroOfOne", 0, 1, true},
+                                         CreateSemaphoreCase{"FullAtThree", 3, 3, true},
+                                         CreateSemaphoreCase{"TwoOfLarge", 2, 0x7FFFFFFF, true},
+                                         CreateSemaphoreCase{"InitialAboveMaximum", 4, 3, false},
+                                         CreateSemaphoreCase{"MaximumZero", 0, 0, false},
+                                         CreateSemaphoreCase{"MaximumNegative", 0, -1, false},
+                                         CreateSemaphoreCase{"InitialNegative", -1, 3, false}),
+                         [](const testing::TestParamInfo<CreateSemaphoreCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct ReleaseCase {
+  const char* name;
+  vp::LONG initial;
+  vp::LONG maximum;
+  vp::LONG release;
+  bool succeeds;
+  vp::LONG count_after;
+};
+
+class ReleaseSemaphoreTest : public testing::TestWithParam<ReleaseCase> {};
+
+TEST_P(ReleaseSemaphoreTest, RaisesTheCountOrChangesNothing) {
+  const ReleaseCase& c = GetParam();
+  vp::HANDLE semaphore = vp::CreateSemaphoreA(nullptr, c.initial, c.maximum, nullptr);
+  ASSERT_NE(semaphore, nullptr);
+  vp::LONG previous = -77;
+  vp::BOOL result = vp::ReleaseSemaphore(semaphore, c.release, &previous);
+  EXPECT_EQ(result != FALSE, c.succeeds);
+  EXPECT_EQ(previous, c.succeeds ? c.initial : -77);
+  for (vp::LONG i = 0; i < c.count_after; ++i) {
+    EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  }
+  EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(semaphore), FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReleaseSemaphoreTest,
+                         testing::Values(ReleaseCase{"OneBelowMaximum", 0, 3, 1, true, 1},
+                                         ReleaseCase{"UpToMaximum", 1, 3, 2, true, 3},
+                                         ReleaseCase{"PastMaximumByOne", 2, 3, 2, false, 2},
+                                         ReleaseCase{"AtMaximum", 3, 3, 1, false, 3},
+                                         ReleaseCase{"Huge", 1, 3, 0x7FFFFFFF, false, 1},
+                                         ReleaseCase{"Negative", 1, 3, -1, false, 1}),
+                         [](const testing::TestParamInfo<ReleaseCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Windows documents that the release count must be above 0 (our layer refuses 0); Wine accepts
+// 0 as a release that changes nothing. Either way the count stays as it was.
+TEST(SemaphoreTest, ReleaseOfZeroChangesNothing) {
+  vp::HANDLE semaphore = vp::CreateSemaphoreA(nullptr, 1, 3, nullptr);
+  ASSERT_NE(semaphore, nullptr);
+  vp::LONG previous = -77;
+  if (vp::ReleaseSemaphore(semaphore, 0, &previous) != FALSE) {
+    EXPECT_EQ(previous, 1);
+  } else {
+    EXPECT_EQ(previous, -77);
+  }
+  EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(semaphore), FALSE);
+}
+
+TEST(SemaphoreTest, ReleaseWithoutPreviousCountPointer) {
+  vp::HANDLE semaphore = vp::CreateSemaphoreA(nullptr, 0, 2, nullptr);
+  ASSERT_NE(semaphore, nullptr);
+  EXPECT_NE(vp::ReleaseSemaphore(semaphore, 1, nullptr), FALSE);
+  EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_NE(vp::CloseHandle(semaphore), FALSE);
+}
+
+// A release hands units to blocked waiters, one unit each.
+TEST(SemaphoreTest, ReleaseWakesAsManyWaitersAsUnits) {
+  vp::HANDLE semaphore = vp::CreateSemaphoreA(nullptr, 0, 10, nullptr);
+  ASSERT_NE(semaphore, nullptr);
+  std::atomic<int> started{0}, released{0};
+  std::vector<vp::HANDLE> waiters = StartWaiters(semaphore, 4, 2000, &started, &released);
+  AwaitBlocked(started, 4);
+  vp::LONG previous = -1;
+  EXPECT_NE(vp::ReleaseSemaphore(semaphore, 3, &previous), FALSE);
+  EXPECT_EQ(previous, 0);
+  for (vp::HANDLE waiter : waiters) Join(waiter);
+  EXPECT_EQ(released.load(), 3);
+  EXPECT_EQ(vp::WaitForSingleObject(semaphore, 0), kWaitTimeout);
+  EXPECT_NE(vp::CloseHandle(semaphore), FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Critical sections.
+
+TEST(CriticalSectionTest, RecursionAndTryEnterAcrossThreads) {
+  vp::CRITICAL_SECTION section;
+  vp::InitializeCriticalSection(&section);
+  vp::EnterCriticalSection(&section);
+  EXPECT_NE(vp::TryEnterCriticalSection(&section), FALSE);  // depth 2
+
+  auto try_from_other_thread = [&]() {
+    vp::HANDLE thread = Start([&]() -> vp::DWORD {
+      if (vp::TryEnterCriticalSection(&section) == FALSE) return 0;
+      vp::LeaveCriticalSection(&section);
+      return 1;
+    });
+    EXPECT_NE(thread, nullptr);
+    EXPECT_EQ(vp::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    vp::DWORD code = 99;
+    EXPECT_NE(vp::GetExitCodeThread(thread, &code), FALSE);
+    vp::CloseHandle(thread);
+    return code;
+  };
+
+  EXPECT_EQ(try_from_other_thread(), 0u);
+  vp::LeaveCriticalSection(&section);  // depth 1: still held
+  EXPECT_EQ(try_from_other_thread(), 0u);
+  vp::LeaveCriticalSection(&section);  // free
+  EXPECT_EQ(try_from_other_thread(), 1u);
+
+  // The other way round: a holder thread keeps it while this thread tries.
+  vp::HANDLE entered = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  vp::HANDLE leave = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  vp::HANDLE holder = Start([&]() -> vp::DWORD {
+    vp::EnterCriticalSection(&section);
+    vp::EnterCriticalSection(&section);
+    vp::SetEvent(entered);
+    vp::WaitForSingleObject(leave, INFINITE);
+    vp::LeaveCriticalSection(&section);
+    vp::LeaveCriticalSection(&section);
+    return 0;
+  });
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(vp::WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(vp::TryEnterCriticalSection(&section), FALSE);
+  vp::SetEvent(leave);
+  Join(holder);
+  EXPECT_NE(vp::TryEnterCriticalSection(&section), FALSE);
+  vp::LeaveCriticalSection(&section);
+  vp::CloseHandle(entered);
+  vp::CloseHandle(leave);
+  vp::DeleteCriticalSection(&section);
+}
+
+// EnterCriticalSection blocks while another thread holds the lock.
+TEST(CriticalSectionTest, EnterBlocksUntilTheHolderLeaves) {
+  vp::CRITICAL_SECTION section;
+  vp::InitializeCriticalSection(&section);
+  vp::EnterCriticalSection(&section);
+  std::atomic<int> inside{0};
+  vp::HANDLE thread = Start([&]() -> vp::DWORD {
+    vp::EnterCriticalSection(&section);
+    inside = 1;
+    vp::LeaveCriticalSection(&section);
+    return 0;
+  });
+  ASSERT_NE(thread, nullptr);
+  vp::Sleep(200);
+  EXPECT_EQ(inside.load(), 0);
+  vp::LeaveCriticalSection(&section);
+  Join(thread);
+  EXPECT_EQ(inside.load(), 1);
+  vp::DeleteCriticalSection(&section);
+}
+
+// Mutual exclusion under contention: a plain counter guarded by the lock stays exact.
+TEST(CriticalSectionTest, ExcludesUnderContention) {
+  vp::CRITICAL_SECTION section;
+  vp::InitializeCriticalSection(&section);
+  long counter = 0;
+  std::vector<vp::HANDLE> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.push_back(Start([&]() -> vp::DWORD {
+      for (int i = 0; i < 20000; ++i) {
+        vp::EnterCriticalSection(&section);
+        vp::EnterCriticalSection(&section);
+        ++counter;
+        vp::LeaveCriticalSection(&section);
+        vp::LeaveCriticalSection(&section);
+      }
+      return 0;
+    }));
+  }
+  for (vp::HANDLE thread : threads) Join(thread);
+  EXPECT_EQ(counter, 80000);
+  vp::DeleteCriticalSection(&section);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Threads.
+
+TEST(ThreadTest, IdIsWrittenBeforeReturnAndMatchesTheThread) {
+  vp::HANDLE go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<vp::DWORD> seen{0};
+  vp::DWORD id = 0;
+  vp::HANDLE thread = Start(
+      [&]() -> vp::DWORD {
+        vp::WaitForSingleObject(go, INFINITE);
+        seen = vp::GetCurrentThreadId();
+        return 0;
+      },
+      &id);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(id, 0u);  // before the thread did anything observable
+  EXPECT_NE(id, vp::GetCurrentThreadId());
+  vp::SetEvent(go);
+  Join(thread);
+  EXPECT_EQ(seen.load(), id);
+  vp::CloseHandle(go);
+}
+
+TEST(ThreadTest, IdsAreNonZeroAndDistinctAmongRunningThreads) {
+  constexpr int kThreads = 8;
+  vp::HANDLE go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<vp::DWORD> ids[kThreads];
+  std::vector<vp::HANDLE> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    ids[i] = 0;
+    threads.push_back(Start([&, i]() -> vp::DWORD {
+      ids[i] = vp::GetCurrentThreadId();
+      vp::WaitForSingleObject(go, INFINITE);  // all run at once
+      return 0;
+    }));
+  }
+  std::set<vp::DWORD> distinct{vp::GetCurrentThreadId()};
+  for (int i = 0; i < kThreads; ++i) {
+    Clock::time_point start = Clock::now();
+    while (ids[i].load() == 0 && MillisecondsSince(start) < 10000) vp::Sleep(1);
+    EXPECT_NE(ids[i].load(), 0u);
+    distinct.insert(ids[i].load());
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads + 1));
+  EXPECT_NE(vp::GetCurrentThreadId(), 0u);
+  vp::SetEvent(go);
+  for (vp::HANDLE thread : threads) Join(thread);
+  vp::CloseHandle(go);
+}
+
+struct ExitCodeCase {
+  const char* name;
+  vp::DWORD code;
+};
+
+class ExitCodeTest : public testing::TestWithParam<ExitCodeCase> {};
+
+TEST_P(ExitCodeTest, StillActiveWhileRunningThenTheResult) {
+  vp::HANDLE go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const vp::DWORD result = GetParam().code;
+  vp::HANDLE thread = Start([&]() -> vp::DWORD {
+    vp::WaitForSingleObject(go, INFINITE);
+    return result;
+  });
+  ASSERT_NE(thread, nullptr);
+  vp::DWORD code = 0;
+  EXPECT_NE(vp::GetExitCodeThread(thread, &code), FALSE);
+  EXPECT_EQ(code, static_cast<vp::DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(vp::WaitForSingleObject(thread, 0), kWaitTimeout);
+  EXPECT_EQ(vp::WaitForSingleObject(thread, 50), kWaitTimeout);
+  vp::SetEvent(go);
+  ASSERT_EQ(vp::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(vp::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);  // stays signalled
+  EXPECT_NE(vp::GetExitCodeThread(thread, &code), FALSE);
+  EXPECT_EQ(code, result);
+  Join(thread);
+  vp::CloseHandle(go);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ExitCodeTest,
+                         testing::Values(ExitCodeCase{"Zero", 0}, ExitCodeCase{"Small", 42},
+                                         ExitCodeCase{"High", 0xFFFFFFFEu},
+                                         ExitCodeCase{"Odd", 0x80000001u}),
+                         [](const testing::TestParamInfo<ExitCodeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Closing the handle lets the thread run on to its end.
+TEST(ThreadTest, CloseHandleLetsTheThreadRunOn) {
+  vp::HANDLE go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  vp::HANDLE done = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  vp::HANDLE thread = Start([=]() -> vp::DWORD {
+    vp::WaitForSingleObject(go, INFINITE);
+    vp::SetEvent(done);
+    return 0;
+  });
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(vp::CloseHandle(thread), FALSE);
+  EXPECT_EQ(vp::WaitForSingleObject(thread, 0), WAIT_FAILED);
+  vp::SetEvent(go);
+  EXPECT_EQ(vp::WaitForSingleObject(done, 10000), WAIT_OBJECT_0);
+  vp::Sleep(50);  // let the thread finish before the events go
+  vp::CloseHandle(go);
+  vp::CloseHandle(done);
+}
+
+unsigned WINAPI CrtProcedure(void* argument) {
+  auto* seen = static_cast<std::atomic<unsigned>*>(argument);
+  *seen = vp::GetCurrentThreadId();
+  return 0xC0DE;
+}
+
+TEST(ThreadTest, BeginThreadExRunsOnTheSameCore) {
+  std::atomic<unsigned> seen{0};
+  unsigned id = 0;
+  std::uintptr_t value = vp::_beginthreadex(nullptr, 0, &CrtProcedure, &seen, 0, &id);
+  ASSERT_NE(value, 0u);
+  vp::HANDLE thread = reinterpret_cast<vp::HANDLE>(value);
+  EXPECT_NE(id, 0u);
+  ASSERT_EQ(vp::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(seen.load(), id);
+  vp::DWORD code = 0;
+  EXPECT_NE(vp::GetExitCodeThread(thread, &code), FALSE);
+  EXPECT_EQ(code, 0xC0DEu);
+  EXPECT_NE(vp::CloseHandle(thread), FALSE);
+}
+
+vp::DWORD WINAPI ReturnSeven(vp::LPVOID) { return 7; }
+
+TEST(ThreadTest, StackSizeIsAccepted) {
+  vp::HANDLE thread = vp::CreateThread(nullptr, 256 * 1024, &ReturnSeven, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(vp::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  vp::DWORD code = 0;
+  EXPECT_NE(vp::GetExitCodeThread(thread, &code), FALSE);
+  EXPECT_EQ(code, 7u);
+  EXPECT_NE(vp::CloseHandle(thread), FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing a handle while another thread waits on its object: the waiter is left sound. The
+// object lives on for the waiter, which stays blocked until its time runs out (nobody can
+// signal it any more) or, for a thread, until the thread ends.
+
+TEST(CloseDuringWaitTest, EventWaiterRunsOutItsTime) {
+  vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::atomic<int> started{0}, released{0};
+  std::vector<vp::HANDLE> waiters = StartWaiters(event, 2, 600, &started, &released);
+  AwaitBlocked(started, 2);
+  EXPECT_NE(vp::CloseHandle(event), FALSE);
+  for (vp::HANDLE waiter : waiters) {
+    ASSERT_EQ(vp::WaitForSingleObject(waiter, 10000), WAIT_OBJECT_0);
+    vp::DWORD code = 0;
+    EXPECT_NE(vp::GetExitCodeThread(waiter, &code), FALSE);
+    EXPECT_EQ(code, kWaitTimeout);
+    Join(waiter);
+  }
+  EXPECT_EQ(released.load(), 0);
+}
+
+TEST(CloseDuringWaitTest, ThreadWaiterSeesTheThreadEnd) {
+  vp::HANDLE go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  vp::HANDLE worker = Start([=]() -> vp::DWORD {
+    vp::WaitForSingleObject(go, INFINITE);
+    return 3;
+  });
+  ASSERT_NE(worker, nullptr);
+  std::atomic<int> started{0}, released{0};
+  std::vector<vp::HANDLE> waiters = StartWaiters(worker, 1, 10000, &started, &released);
+  AwaitBlocked(started, 1);
+  EXPECT_NE(vp::CloseHandle(worker), FALSE);
+  vp::SetEvent(go);
+  EXPECT_EQ(AwaitCount(released, 1), 1);
+  Join(waiters[0]);
+  vp::CloseHandle(go);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interlocked counting and Sleep.
+
+TEST(InterlockedTest, ReturnsTheNewValue) {
+  volatile vp::LONG value = 0;
+  EXPECT_EQ(vp::InterlockedIncrement(&value), 1);
+  EXPECT_EQ(vp::InterlockedIncrement(&value), 2);
+  EXPECT_EQ(vp::InterlockedDecrement(&value), 1);
+  EXPECT_EQ(vp::InterlockedDecrement(&value), 0);
+  EXPECT_EQ(vp::InterlockedDecrement(&value), -1);
+  value = 0x7FFFFFFF;
+  EXPECT_EQ(vp::InterlockedIncrement(&value), static_cast<vp::LONG>(0x80000000u));  // wraps
+}
+
+TEST(InterlockedTest, CountsExactlyUnderContention) {
+  volatile vp::LONG value = 0;
+  std::vector<vp::HANDLE> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.push_back(Start([&, t]() -> vp::DWORD {
+      for (int i = 0; i < 50000; ++i) {
+        if (t % 2 == 0) {
+          vp::InterlockedIncrement(&value);
+        } else {
+          vp::InterlockedIncrement(&value);
+          vp::InterlockedIncrement(&value);
+          vp::InterlockedDecrement(&value);
+        }
+      }
+      return 0;
+    }));
+  }
+  for (vp::HANDLE thread : threads) Join(thread);
+  EXPECT_EQ(value, 200000);
+}
+
+TEST(SleepTest, SleepsAtLeastAboutThatLong) {
+  vp::Sleep(0);
+  Clock::time_point start = Clock::now();
+  vp::Sleep(100);
+  long long elapsed = MillisecondsSince(start);
+  EXPECT_GE(elapsed, 100 - kTickMs);
+  EXPECT_LT(elapsed, 5000);
+}
+
+}  // namespace
