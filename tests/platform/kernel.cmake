@@ -1,0 +1,1 @@
+vesk_add_test(kernel_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/kernel_test.cpp LIBS vesk_platform)
