@@ -1,0 +1,1 @@
+vesk_add_test(event_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/event_test.cpp)
