@@ -1,0 +1,1 @@
+vesk_add_test(shared_count_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shared_count_test.cpp)
