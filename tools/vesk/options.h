@@ -1,0 +1,35 @@
+// Command-line parsing for the vesk tool: long options (--name, --name=value, --name value),
+// the short forms the tool declares (-o value, -h), "--" to end the options and "-" as a
+// positional argument (standard input).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vesk_tool {
+
+struct OptionSpec {
+  std::string name;  // long name without the dashes
+  char short_name;   // 0 when there is none
+  bool takes_value;
+};
+
+struct ParsedArgs {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;  // options that take a value
+  std::set<std::string> flags;                // options without one
+  std::string error;                          // empty when the arguments are well-formed
+
+  bool Has(const std::string& name) const {
+    return flags.count(name) != 0 || values.count(name) != 0;
+  }
+};
+
+// Parses args (without the program and command names) against the given options. An unknown
+// option, a missing value or a value given to a flag sets `error`; a repeated option keeps the
+// last value.
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+
+}  // namespace vesk_tool
