@@ -5,12 +5,32 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include "platform/crt.h"
 
 namespace vesk {
 namespace util {
 namespace reference {
+
+// Wine's msvcrt sets errno to EILSEQ when the digit loop of its conversions reads a byte >= 0x80
+// (it hands the byte to tolower as a negative char); the Microsoft runtime and glibc leave errno
+// alone there, and the contract of the conversions says errno reports a range error only. Where
+// the runtime does this, the conversion is handed the text only up to the end of its sign and
+// ASCII digit run, so that it never looks at the byte behind the number; the value, the end of
+// the number and the range error still come from the runtime.
+inline bool RuntimeFlagsHighBytes() {
+  static const bool flags = [] {
+    const int saved = errno;
+    errno = 0;
+    char* end = nullptr;
+    platform::strtol("0\x80", &end, 10);
+    const bool set = errno != 0;
+    errno = saved;
+    return set;
+  }();
+  return flags;
+}
 
 // Convert is one of the runtime conversions; T its result type.
 template <typename T, typename Convert>
@@ -23,9 +43,23 @@ inline bool ParseWithRuntime(const char* text, bool is_signed, Convert convert, 
   } else if (platform::isdigit(static_cast<unsigned char>(*start)) == 0) {
     return false;
   }
-  errno = 0;
-  char* end = nullptr;
-  const T converted = convert(start, &end, 10);
+  const char* end = nullptr;
+  T converted;
+  if (RuntimeFlagsHighBytes()) {
+    const char* stop = start;
+    if (*stop == '+' || *stop == '-') ++stop;
+    while (*stop >= '0' && *stop <= '9') ++stop;
+    const std::string run(start, stop);
+    char* run_end = nullptr;
+    errno = 0;
+    converted = convert(run.c_str(), &run_end, 10);
+    end = start + (run_end - run.c_str());
+  } else {
+    char* text_end = nullptr;
+    errno = 0;
+    converted = convert(start, &text_end, 10);
+    end = text_end;
+  }
   if (errno != 0) return false;
   for (const char* p = end; *p != '\0'; ++p) {
     if (platform::isspace(static_cast<unsigned char>(*p)) == 0) return false;

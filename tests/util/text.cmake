@@ -1,1 +1,5 @@
 vesk_add_test(text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
+# Runs the exported overloads against the C runtime procedure; the POSIX runtime shims come from
+# the platform layer, which keeps no state of its own for them.
+vesk_add_test(parse_string_diff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/parse_string_diff_test.cpp
+              LIBS vesk_platform)
