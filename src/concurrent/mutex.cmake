@@ -1,0 +1,1 @@
+target_sources(vesk_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/mutex.cpp)
