@@ -1,0 +1,11 @@
+if(TARGET vesk)
+  vesk_add_test(options_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
+                LIBS vesk_tool_core)
+  if(WIN32)
+    set(_vesk_run_process ${CMAKE_CURRENT_LIST_DIR}/run_process_win32.cpp)
+  else()
+    set(_vesk_run_process ${CMAKE_CURRENT_LIST_DIR}/run_process_posix.cpp)
+  endif()
+  vesk_add_test(vesk_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/vesk_test.cpp ${_vesk_run_process})
+  add_dependencies(vesk_test vesk)
+endif()

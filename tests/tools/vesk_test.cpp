@@ -1,0 +1,292 @@
+// The vesk tool as a user runs it: (input bytes, arguments) -> (exit code, standard output,
+// output bytes), on both legs.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tools/run_process.h"
+
+namespace {
+
+using vesk_test::ReadFileBytes;
+using vesk_test::RunProgram;
+using vesk_test::WriteFileBytes;
+
+constexpr size_t kChunk = size_t{1} << 20;  // the tool's read size
+
+std::string Temp(const std::string& name) { return ::testing::TempDir() + "vesk_tool_" + name; }
+
+struct CheckCase {
+  const char* label;
+  std::string input;
+  int exit_code;
+  std::string out;  // with "IN" standing for the input's file name
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Reports are text: Windows writes its line ends as CR LF.
+std::string Text(const std::string& out) { return Replace(out, "\r\n", "\n"); }
+
+TEST(VeskCheck, ReportsTheFirstFaultWithLineColumnAndOffset) {
+  const std::string big(kChunk - 1, 'a');
+  const CheckCase cases[] = {
+      {"well-formed", "caf\xc3\xa9 \xf0\x9f\x98\x80\n", 0, ""},
+      {"empty", "", 0, ""},
+      {"ill-formed on line 2", "hello\nw\xc3\xb6rld \xe0\x41 x\n", 1,
+       "IN:2:7: byte offset 13: ill-formed sequence e0 41\n"},
+      {"lone continuation", "ab\x80", 1, "IN:1:3: byte offset 2: ill-formed sequence 80\n"},
+      {"truncated at the end", "ab\xe2\x82", 1,
+       "IN:1:3: byte offset 2: truncated sequence e2 82\n"},
+      {"surrogate", "\xed\xa0\x80", 1, "IN:1:1: byte offset 0: ill-formed sequence ed a0\n"},
+      {"overlong", "x\xc0\xaf", 1, "IN:1:2: byte offset 1: ill-formed sequence c0\n"},
+      {"five-byte form", "\xf8\x88\x80\x80\x80", 1,
+       "IN:1:1: byte offset 0: ill-formed sequence f8\n"},
+      {"valid across a chunk edge", big + "\xe2\x82\xac" + "z", 0, ""},
+      {"fault across a chunk edge", big + "\xe2\x82\x41", 1,
+       "IN:1:1048576: byte offset 1048575: ill-formed sequence e2 82 41\n"},
+      {"truncated at a chunk edge", big + "\xf0\x9f", 1,
+       "IN:1:1048576: byte offset 1048575: truncated sequence f0 9f\n"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = Temp("check.txt");
+    WriteFileBytes(path, c.input);
+    const auto result = RunProgram("vesk", {"check", path}, "");
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_EQ(Text(result.out), Replace(c.out, "IN", path));
+    // Standard input gives the same verdict.
+    const auto piped = RunProgram("vesk", {"check"}, c.input);
+    EXPECT_EQ(piped.exit_code, c.exit_code);
+    EXPECT_EQ(Text(piped.out), Replace(c.out, "IN", "<stdin>"));
+  }
+}
+
+TEST(VeskCheck, MissingFileIsAnErrorAndTheOthersAreStillChecked) {
+  const std::string good = Temp("good.txt"), bad = Temp("bad.txt");
+  WriteFileBytes(good, "fine\n");
+  WriteFileBytes(bad, "\xff");
+  const std::string missing = Temp("missing.txt");
+  std::remove(missing.c_str());
+  const auto result = RunProgram("vesk", {"check", good, missing, bad}, "");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find(missing), std::string::npos) << result.err;
+  EXPECT_EQ(Text(result.out), bad + ":1:1: byte offset 0: ill-formed sequence ff\n");
+}
+
+struct ConvertCase {
+  const char* label;
+  std::vector<std::string> args;  // before INPUT -o OUTPUT
+  std::string input;
+  int exit_code;
+  std::string output;  // expected output file bytes when exit_code is 0
+};
+
+TEST(VeskConvert, ConvertsBetweenEncodings) {
+  const std::string text = "A\xc3\xa9\xf0\x9f\x98\x80\n";  // A, e-acute, U+1F600, LF
+  const std::string u16le("A\0\xe9\0\x3d\xd8\x00\xde\n\0", 10);
+  const std::string u16be("\0A\0\xe9\xd8\x3d\xde\x00\0\n", 10);
+  const std::string u32le("A\0\0\0\xe9\0\0\0\x00\xf6\x01\0\n\0\0\0", 16);
+  const std::string u32be("\0\0\0A\0\0\0\xe9\0\x01\xf6\x00\0\0\0\n", 16);
+  const ConvertCase cases[] = {
+      {"utf-8 to utf-16le", {"--from", "utf-8", "--to", "utf-16le"}, text, 0, u16le},
+      {"utf-8 to utf-16be", {"--from", "utf-8", "--to", "utf-16be"}, text, 0, u16be},
+      {"utf-8 to utf-32le", {"--from", "utf-8", "--to", "utf-32le"}, text, 0, u32le},
+      {"utf-8 to utf-32be", {"--from", "UTF-8", "--to", "utf-32be"}, text, 0, u32be},
+      {"utf-16le to utf-8", {"--from", "utf-16le", "--to", "utf-8"}, u16le, 0, text},
+      {"utf-16be to utf-32le", {"--from", "utf-16be", "--to", "utf-32le"}, u16be, 0, u32le},
+      {"utf-32be to utf-16le", {"--from", "utf-32be", "--to", "utf-16le"}, u32be, 0, u16le},
+      {"empty", {"--from", "utf-8", "--to", "utf-16le"}, "", 0, ""},
+      {"bom added",
+       {"--from", "utf-8", "--to", "utf-16le", "--bom"},
+       "A",
+       0,
+       std::string("\xff\xfe"
+                   "A\0",
+                   4)},
+      {"bom not doubled",
+       {"--from", "utf-8", "--to", "utf-8", "--bom"},
+       "\xef\xbb\xbf"
+       "A",
+       0,
+       "\xef\xbb\xbf"
+       "A"},
+      {"bom stripped",
+       {"--from", "utf-8", "--to", "utf-8", "--strip-bom"},
+       "\xef\xbb\xbf"
+       "A",
+       0,
+       "A"},
+      {"bom kept as a character",
+       {"--from", "utf-8", "--to", "utf-8"},
+       "\xef\xbb\xbf"
+       "A",
+       0,
+       "\xef\xbb\xbf"
+       "A"},
+      {"strict stops at a fault", {"--from", "utf-8", "--to", "utf-16le"}, "ab\xc3", 1, ""},
+      {"unpaired surrogate strict",
+       {"--from", "utf-16le", "--to", "utf-8"},
+       std::string("a\0\x00\xd8"
+                   "b\0",
+                   6),
+       1,
+       ""},
+      {"unpaired surrogate lenient",
+       {"--from", "utf-16le", "--to", "utf-8", "--lenient"},
+       std::string("a\0\x00\xd8"
+                   "b\0",
+                   6),
+       0,
+       "a\xed\xa0\x80"
+       "b"},
+      {"odd utf-16 length", {"--from", "utf-16le", "--to", "utf-8"}, std::string("a\0b", 3), 1, ""},
+      {"utf-32 above U+10FFFF",
+       {"--from", "utf-32le", "--to", "utf-8"},
+       std::string("\0\0\x11\0", 4),
+       1,
+       ""},
+      // One U+FFFD per maximal subpart: e0 80 is two parts, f0 9f 98 one, ed a0 two...
+      {"replace",
+       {"--from", "utf-8", "--to", "utf-8", "--replace"},
+       "a\x80"
+       "b\xe0\x80"
+       "c\xf0\x9f\x98"
+       "d\xed\xa0\x80"
+       "e\xc3",
+       0,
+       "a\xef\xbf\xbd"
+       "b\xef\xbf\xbd\xef\xbf\xbd"
+       "c\xef\xbf\xbd"
+       "d\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+       "e\xef\xbf\xbd"},
+      {"replace in utf-16",
+       {"--from", "utf-16le", "--to", "utf-8", "--replace"},
+       std::string("a\0\x00\xdc", 4),
+       0,
+       "a\xef\xbf\xbd"},
+  };
+  const std::string in = Temp("in.bin"), out = Temp("out.bin");
+  for (const ConvertCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFileBytes(in, c.input);
+    std::remove(out.c_str());
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {in, "-o", out});
+    const auto result = RunProgram("vesk", args, "");
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    bool exists = false;
+    const std::string written = ReadFileBytes(out, &exists);
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(exists);
+      EXPECT_EQ(written, c.output);
+    } else {
+      // A failed conversion leaves no output file behind.
+      EXPECT_FALSE(exists);
+      EXPECT_NE(result.err.find("byte offset"), std::string::npos) << result.err;
+    }
+  }
+}
+
+TEST(VeskConvert, StrictFaultKeepsAnExistingOutputAndReportsLikeCheck) {
+  const std::string in = Temp("fault.txt"), out = Temp("keep.txt");
+  WriteFileBytes(in, "line\nab\xe0\x41");
+  WriteFileBytes(out, "old contents");
+  const auto result =
+      RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "utf-32le", in, "-o", out}, "");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(Text(result.err), in + ":2:3: byte offset 7: ill-formed sequence e0 41\n");
+  EXPECT_EQ(ReadFileBytes(out, nullptr), "old contents");
+}
+
+TEST(VeskConvert, ReplaceCountsTheReplacements) {
+  const auto result =
+      RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "utf-8", "--replace"},
+                 "x\xff\xfe"
+                 "y");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out,
+            "x\xef\xbf\xbd\xef\xbf\xbd"
+            "y");
+  EXPECT_NE(result.err.find("2 replacements"), std::string::npos) << result.err;
+}
+
+TEST(VeskConvert, StreamsAcrossChunkEdges) {
+  // A character straddles the first chunk edge; the output must equal a whole conversion.
+  std::string input(kChunk - 2, 'a');
+  input +=
+      "\xf0\x9f\x98\x80"
+      "b";
+  std::string expected;
+  for (size_t i = 0; i < kChunk - 2; ++i) expected += std::string("a\0", 2);
+  expected += std::string(
+      "\x3d\xd8\x00\xde"
+      "b\0",
+      6);
+  const std::string in = Temp("edge.txt"), out = Temp("edge16.txt");
+  WriteFileBytes(in, input);
+  const auto result =
+      RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "utf-16le", in, "-o", out}, "");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(ReadFileBytes(out, nullptr) == expected);
+}
+
+TEST(VeskConvert, UsageAndFileErrors) {
+  const std::string missing_dir = Temp("no_such_dir") + "/out.txt";
+  const std::string in = Temp("usage.txt");
+  WriteFileBytes(in, "text");
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    const char* err_part;
+  } cases[] = {
+      {"no encodings", {"convert", in}, "--from and --to"},
+      {"unknown encoding", {"convert", "--from", "latin-9", "--to", "utf-8", in}, "latin-9"},
+      {"unknown option", {"convert", "--fast", in}, "--fast"},
+      {"missing value", {"convert", "--from"}, "needs a value"},
+      {"lenient and replace",
+       {"convert", "--from", "utf-8", "--to", "utf-8", "--lenient", "--replace", in},
+       "exclude"},
+      {"missing input",
+       {"convert", "--from", "utf-8", "--to", "utf-8", Temp("absent.txt")},
+       "absent.txt"},
+      {"output folder missing",
+       {"convert", "--from", "utf-8", "--to", "utf-8", in, "-o", missing_dir},
+       "cannot create"},
+      {"unknown command", {"frobnicate"}, "unknown command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto result = RunProgram("vesk", c.args, "");
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_NE(result.err.find(c.err_part), std::string::npos) << result.err;
+  }
+  bool exists = true;
+  ReadFileBytes(missing_dir, &exists);
+  EXPECT_FALSE(exists);
+}
+
+TEST(VeskTool, HelpVersionAndInfo) {
+  for (const char* command : {"check", "convert", "info"}) {
+    const auto help = RunProgram("vesk", {command, "--help"}, "");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find(std::string("usage: vesk ") + command), std::string::npos);
+  }
+  const auto version = RunProgram("vesk", {"--version"}, "");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(Text(version.out), "vesk 1.3\n");
+  const auto info = RunProgram("vesk", {"info"}, "");
+  EXPECT_EQ(info.exit_code, 0);
+  EXPECT_NE(info.out.find("vesk_basics-"), std::string::npos);
+  EXPECT_NE(info.out.find("version:  1.3"), std::string::npos);
+}
+
+}  // namespace
