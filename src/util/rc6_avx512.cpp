@@ -27,11 +27,11 @@ namespace {
 
 constexpr std::size_t kGroupBlocks = 16;
 constexpr std::size_t kGroupBytes = kGroupBlocks * kBlockBytes;
-// Groups per pass. Each round depends on the one before, and the multiply makes that chain long,
-// so the kernel runs many independent groups side by side; eight measured fastest on x86-64 even
-// though they do not all fit the 32 vector registers. 32-bit x86 has eight vector registers,
-// where one group is the most that stays in registers.
-constexpr int kInterleave = sizeof(void*) == 8 ? 8 : 1;
+// Groups per pass. Each round depends on the one before and the multiply makes that chain long, so
+// the kernel runs many independent groups side by side. Eight measured fastest on both x86-64 and
+// 32-bit x86 although they do not fit the vector registers (32 and 8): the spills are cheap next
+// to the latency they hide.
+constexpr int kInterleave = 8;
 
 // Runs f(0) ... f(N - 1) with each index a compile-time constant, so that the per-group arrays
 // below stay in registers instead of being indexed in memory.
