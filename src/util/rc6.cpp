@@ -46,17 +46,6 @@ void Wipe(std::uint32_t* words, int count) {
 
 // The transform of f(x) = x * (2x + 1) rotated left by 5, shared by both directions.
 inline std::uint32_t Mix(std::uint32_t x) { return Rotl(x * (2u * x + 1u), 5); }
-
-bool CpuHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}
-
-bool CpuHasAvx512() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") != 0;
-}
-
 }  // namespace
 
 void ExpandKey(const unsigned char* key, std::uint32_t keyBits, std::uint32_t* table) {

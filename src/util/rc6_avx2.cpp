@@ -124,8 +124,12 @@ inline __m256i Sub(__m256i x, std::uint32_t k) {
 }
 
 // Encrypts N consecutive groups: all of them are loaded before any is stored, so in may equal out.
+// Everything it calls is inlined (flatten) so that the per-group arrays live in registers; left to
+// itself the optimiser may outline a round and pass the arrays through memory. (These files are
+// only built by compilers that take GCC's options, see rc6.cmake.)
 template <int N>
-void EncryptGroups(const std::uint32_t* s, const unsigned char* in, unsigned char* out) {
+__attribute__((flatten)) void EncryptGroups(const std::uint32_t* s, const unsigned char* in,
+                                            unsigned char* out) {
   __m256i a[N], b[N], c[N], d[N];
   ForEachGroup<N>([&](auto g) {
     LoadGroup(in + g * kGroupBytes, a[g], b[g], c[g], d[g]);
@@ -144,7 +148,8 @@ void EncryptGroups(const std::uint32_t* s, const unsigned char* in, unsigned cha
 }
 
 template <int N>
-void DecryptGroups(const std::uint32_t* s, const unsigned char* in, unsigned char* out) {
+__attribute__((flatten)) void DecryptGroups(const std::uint32_t* s, const unsigned char* in,
+                                            unsigned char* out) {
   __m256i a[N], b[N], c[N], d[N];
   ForEachGroup<N>([&](auto g) {
     LoadGroup(in + g * kGroupBytes, a[g], b[g], c[g], d[g]);

@@ -43,6 +43,10 @@ void EncryptBlocks(Path path, const std::uint32_t* table, const unsigned char* i
 void DecryptBlocks(Path path, const std::uint32_t* table, const unsigned char* in,
                    unsigned char* out, std::size_t blocks);
 
+// Processor features, answered once the operating system also saves the wider registers.
+bool CpuHasAvx2();
+bool CpuHasAvx512();
+
 // Kernels. Each transforms the leading blocks of the buffer in whole groups of its register width
 // (8 blocks for AVX2, 16 for AVX-512), loading every group whole before storing any of it, and
 // returns how many blocks it did (a multiple of its group, at most blocks). They may only be called
