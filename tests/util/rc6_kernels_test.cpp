@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,8 @@ Bytes RandomBytes(std::mt19937& rng, std::size_t n) {
   for (auto& b : out) b = static_cast<unsigned char>(rng());
   return out;
 }
+
+std::ptrdiff_t Off(std::size_t n) { return static_cast<std::ptrdiff_t>(n); }
 
 Table Expand(const unsigned char* key, std::uint32_t bits) {
   Table table(rc6::kTableWords, 0xDEADBEEFu);
@@ -140,17 +143,20 @@ TEST_P(Rc6KernelTest, MatchesScalarOnRandomBuffers) {
 
     Bytes out(outOffset + length + 64, 0xC3);
     rc6::EncryptBlocks(GetParam().path, table.data(), src, out.data() + outOffset, blocks);
-    EXPECT_EQ(0, std::memcmp(out.data() + outOffset, expectEnc.data(), length)) << blocks;
+    EXPECT_TRUE(std::equal(expectEnc.begin(), expectEnc.end(), out.begin() + Off(outOffset)))
+        << blocks;
     for (std::size_t k = outOffset + length; k < out.size(); ++k) ASSERT_EQ(out[k], 0xC3);
 
     rc6::DecryptBlocks(GetParam().path, table.data(), src, out.data() + outOffset, blocks);
-    EXPECT_EQ(0, std::memcmp(out.data() + outOffset, expectDec.data(), length)) << blocks;
+    EXPECT_TRUE(std::equal(expectDec.begin(), expectDec.end(), out.begin() + Off(outOffset)))
+        << blocks;
     for (std::size_t k = outOffset + length; k < out.size(); ++k) ASSERT_EQ(out[k], 0xC3);
 
     Bytes inPlace = in;
     unsigned char* p = inPlace.data() + inOffset;
     rc6::EncryptBlocks(GetParam().path, table.data(), p, p, blocks);
-    EXPECT_EQ(0, std::memcmp(p, expectEnc.data(), length)) << blocks;
+    EXPECT_TRUE(std::equal(expectEnc.begin(), expectEnc.end(), inPlace.begin() + Off(inOffset)))
+        << blocks;
     rc6::DecryptBlocks(GetParam().path, table.data(), p, p, blocks);
     EXPECT_EQ(inPlace, in) << blocks;
   }

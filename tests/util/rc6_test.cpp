@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -348,6 +349,30 @@ TEST(Rc6RoundTrip, RandomKeysAndUnalignedBuffers) {
         std::equal(in.begin() + static_cast<std::ptrdiff_t>(offset), in.end(), back.begin() + 3))
         << "bits " << bits << " length " << length;
   }
+}
+
+TEST(Rc6Threads, OneKeyedObjectServesSeveralThreads) {
+  std::mt19937 rng(26);
+  const Bytes key = RandomBytes(rng, 32);
+  const RC6 shared(key.data(), 256);
+  const Bytes in = RandomBytes(rng, 16 * 700);
+  Bytes expected(in.size());
+  ASSERT_TRUE(shared.Encrypt(in.data(), static_cast<ULong>(in.size()), expected.data()));
+  std::vector<Bytes> outs(4, Bytes(in.size()));
+  std::vector<std::thread> threads;
+  for (auto& out : outs) {
+    threads.emplace_back([&shared, &in, &out] {
+      for (int k = 0; k < 20; ++k) {
+        Bytes mid(in.size());
+        shared.Encrypt(in.data(), static_cast<ULong>(in.size()), mid.data());
+        shared.Decrypt(mid.data(), static_cast<ULong>(mid.size()), out.data());
+        if (out != in) return;
+        out = mid;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& out : outs) EXPECT_EQ(out, expected);
 }
 
 }  // namespace
