@@ -162,14 +162,31 @@ __attribute__((flatten)) void DecryptGroups(const std::uint32_t* s, const unsign
   });
 }
 
+// Buffers from this size on come from beyond the second-level cache, and the kernel then asks for
+// the next pass's input and output lines while it computes the current one. Without that, a
+// buffer much larger than the caches runs at about 60% of the speed (waiting mostly for the output
+// lines); with smaller buffers the extra instructions cost a few per cent, so they are left out.
+constexpr std::size_t kPrefetchFromBlocks = (256u << 10) / kBlockBytes;
+
+inline void PrefetchPass(const unsigned char* in, const unsigned char* out, std::size_t bytes) {
+  for (std::size_t off = 0; off < bytes; off += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(in + off), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(out + off), _MM_HINT_T0);
+  }
+}
+
 // Transforms the leading whole groups with K groups per pass, then smaller passes (K/2, K/4, ...,
 // 1 groups) for what is left, and returns the number of blocks done.
-template <int K, bool Encrypt>
+template <int K, bool Encrypt, bool Prefetch>
 std::size_t Run(const std::uint32_t* table, const unsigned char* in, unsigned char* out,
                 std::size_t blocks) {
   constexpr std::size_t kStep = K * kGroupBlocks;
   std::size_t done = 0;
   for (; blocks - done >= kStep; done += kStep) {
+    if (Prefetch && blocks - done >= 2 * kStep) {
+      PrefetchPass(in + (done + kStep) * kBlockBytes, out + (done + kStep) * kBlockBytes,
+                   kStep * kBlockBytes);
+    }
     if (Encrypt) {
       EncryptGroups<K>(table, in + done * kBlockBytes, out + done * kBlockBytes);
     } else {
@@ -177,10 +194,17 @@ std::size_t Run(const std::uint32_t* table, const unsigned char* in, unsigned ch
     }
   }
   if constexpr (K > 1) {
-    done += Run<K / 2, Encrypt>(table, in + done * kBlockBytes, out + done * kBlockBytes,
-                                blocks - done);
+    done += Run<K / 2, Encrypt, false>(table, in + done * kBlockBytes, out + done * kBlockBytes,
+                                       blocks - done);
   }
   return done;
+}
+
+template <bool Encrypt>
+std::size_t RunAll(const std::uint32_t* table, const unsigned char* in, unsigned char* out,
+                   std::size_t blocks) {
+  return blocks >= kPrefetchFromBlocks ? Run<kInterleave, Encrypt, true>(table, in, out, blocks)
+                                       : Run<kInterleave, Encrypt, false>(table, in, out, blocks);
 }
 
 }  // namespace
@@ -189,12 +213,12 @@ bool Avx512KernelBuilt() { return true; }
 
 std::size_t EncryptBlocksAvx512(const std::uint32_t* table, const unsigned char* in,
                                 unsigned char* out, std::size_t blocks) {
-  return Run<kInterleave, true>(table, in, out, blocks);
+  return RunAll<true>(table, in, out, blocks);
 }
 
 std::size_t DecryptBlocksAvx512(const std::uint32_t* table, const unsigned char* in,
                                 unsigned char* out, std::size_t blocks) {
-  return Run<kInterleave, false>(table, in, out, blocks);
+  return RunAll<false>(table, in, out, blocks);
 }
 
 }  // namespace rc6
