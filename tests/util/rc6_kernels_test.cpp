@@ -120,10 +120,12 @@ class Rc6KernelTest : public ::testing::TestWithParam<PathCase> {
   }
 };
 
-// Block counts around group and pass edges (passes of 8 groups, then 4, 2, 1).
-const std::size_t kBlockCounts[] = {0,   1,   7,   8,   9,   15,  16,  17,   23,   24,   31,  32,
-                                    33,  47,  48,  63,  64,  65,  120, 127,  128,  129,  191, 240,
-                                    255, 256, 257, 383, 511, 512, 513, 1000, 2047, 2048, 2049};
+// Block counts around group and pass edges (passes of 8 groups, then 4, 2, 1) and around the
+// 256 KiB from which the AVX-512 kernel prefetches.
+const std::size_t kBlockCounts[] = {0,   1,    7,    8,    9,    15,    16,    17,   23,  24,
+                                    31,  32,   33,   47,   48,   63,    64,    65,   120, 127,
+                                    128, 129,  191,  240,  255,  256,   257,   383,  511, 512,
+                                    513, 1000, 2047, 2048, 2049, 16383, 16384, 16513};
 
 TEST_P(Rc6KernelTest, MatchesScalarOnRandomBuffers) {
   std::mt19937 rng(41);
