@@ -1,12 +1,28 @@
 # Installs the build into a temporary prefix, builds the consumer project against it with
 # find_package (and, on Linux, checks the pkg-config file), and runs the program.
 cmake_minimum_required(VERSION 3.25)
-set(prefix ${WORK}/prefix)
+# With PACKAGE set, the tree comes from the .deb package instead: it is built with cpack and
+# its contents are unpacked into a temporary root.
 file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-                RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed")
+if(PACKAGE)
+  execute_process(COMMAND ${CPACK} -G DEB -B ${WORK}/deb WORKING_DIRECTORY ${BUILD_DIR}
+                  RESULT_VARIABLE rc OUTPUT_QUIET)
+  file(GLOB deb ${WORK}/deb/*.deb)
+  if(NOT rc EQUAL 0 OR NOT deb)
+    message(FATAL_ERROR "cpack did not make a .deb")
+  endif()
+  execute_process(COMMAND dpkg-deb -x ${deb} ${WORK}/root RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot unpack ${deb}")
+  endif()
+  set(prefix ${WORK}/root/usr)
+else()
+  set(prefix ${WORK}/prefix)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "install failed")
+  endif()
 endif()
 set(args -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
          -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
