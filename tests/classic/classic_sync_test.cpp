@@ -1,0 +1,315 @@
+// CMyMutex, CMyMutexGuard, CMyCondEvent and CMySemaphore.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "classic_test_util.h"
+#include "vesk/classic/classic.h"
+
+namespace {
+
+using classic_test::Clock;
+using classic_test::FreeForOtherThread;
+using classic_test::MillisecondsSince;
+using classic_test::WaitFor;
+
+static_assert(!std::is_copy_constructible<CMyMutex>::value, "CMyMutex is not copyable");
+static_assert(!std::is_copy_assignable<CMyMutex>::value, "CMyMutex is not assignable");
+static_assert(!std::is_copy_constructible<CMyMutexGuard>::value, "guard is not copyable");
+static_assert(!std::is_copy_assignable<CMyMutexGuard>::value, "guard is not assignable");
+static_assert(!std::is_copy_constructible<CMyCondEvent>::value, "CMyCondEvent: no copy");
+static_assert(!std::is_copy_assignable<CMyCondEvent>::value, "CMyCondEvent: no assignment");
+static_assert(!std::is_copy_constructible<CMySemaphore>::value, "CMySemaphore: no copy");
+static_assert(!std::is_copy_assignable<CMySemaphore>::value, "CMySemaphore: no assignment");
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// ---- CMyMutex -------------------------------------------------------------------------------
+
+TEST(CMyMutex, ReentrantUntilLastRelease) {
+  CMyMutex mutex;
+  EXPECT_TRUE(FreeForOtherThread(mutex));
+  mutex.acquire();
+  mutex.acquire();
+  EXPECT_FALSE(FreeForOtherThread(mutex));
+  mutex.release();
+  EXPECT_FALSE(FreeForOtherThread(mutex));
+  mutex.release();
+  EXPECT_TRUE(FreeForOtherThread(mutex));
+}
+
+TEST(CMyMutex, ExcludesOtherThreads) {
+  CMyMutex mutex;
+  int counter = 0;  // deliberately not atomic: the mutex alone protects it
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        mutex.acquire();
+        ++counter;
+        mutex.release();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(counter, kThreads * kRounds);
+}
+
+// ---- CMyMutexGuard --------------------------------------------------------------------------
+
+// A guard built with `lock_now`, then driven through `ops` ('L' = Lock, 'U' = Unlock).
+struct GuardCase {
+  const char* name;
+  bool lock_now;
+  const char* ops;
+  bool free_after_ops;  // whether another thread can take the mutex before the guard dies
+};
+
+const GuardCase kGuardCases[] = {
+    {"NotLockedHoldsNothing", false, "", true},   {"LockedAtOnce", true, "", false},
+    {"LockTwiceUnlockOnce", false, "LLU", true},  {"LockedAtOnceThenLock", true, "L", false},
+    {"LockedAtOnceLockUnlock", true, "LU", true}, {"UnlockThenDestructor", true, "U", true},
+    {"UnlockWithoutLock", false, "U", true},      {"UnlockTwice", true, "UU", true},
+    {"LockAfterUnlock", true, "UL", false},       {"LockUnlockLock", false, "LUL", false},
+};
+
+class GuardTest : public ::testing::TestWithParam<GuardCase> {
+ protected:
+  static void Drive(CMyMutexGuard& guard, const char* ops) {
+    for (const char* op = ops; *op != '\0'; ++op) {
+      if (*op == 'L') guard.Lock();
+      if (*op == 'U') guard.Unlock();
+    }
+  }
+};
+
+TEST_P(GuardTest, HoldsAtMostOneLevel) {
+  const GuardCase& c = GetParam();
+  CMyMutex mutex;
+  {
+    CMyMutexGuard guard(&mutex, c.lock_now);
+    Drive(guard, c.ops);
+    EXPECT_EQ(FreeForOtherThread(mutex), c.free_after_ops);
+  }
+  EXPECT_TRUE(FreeForOtherThread(mutex));
+}
+
+// With one level of the thread's own beneath the guard, a guard that released more often than
+// it entered would free the mutex early.
+TEST_P(GuardTest, ReleasesExactlyWhatItEntered) {
+  const GuardCase& c = GetParam();
+  CMyMutex mutex;
+  mutex.acquire();
+  {
+    CMyMutexGuard guard(&mutex, c.lock_now);
+    Drive(guard, c.ops);
+  }
+  EXPECT_FALSE(FreeForOtherThread(mutex));
+  mutex.release();
+  EXPECT_TRUE(FreeForOtherThread(mutex));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardTest, ::testing::ValuesIn(kGuardCases),
+                         [](const ::testing::TestParamInfo<GuardCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(CMyMutexGuard, NestsInsideTheThreadsOwnHold) {
+  CMyMutex mutex;
+  mutex.acquire();
+  CMyMutexGuard guard(&mutex, true);  // same thread: must not block
+  EXPECT_FALSE(FreeForOtherThread(mutex));
+  guard.Unlock();
+  EXPECT_FALSE(FreeForOtherThread(mutex));
+  guard.Lock();
+  mutex.release();
+  EXPECT_FALSE(FreeForOtherThread(mutex));
+  guard.Unlock();
+  EXPECT_TRUE(FreeForOtherThread(mutex));
+}
+
+// ---- CMyCondEvent ---------------------------------------------------------------------------
+
+class TimedOutWait : public ::testing::TestWithParam<int> {};
+
+TEST_P(TimedOutWait, ReturnsOneWithTheMutexHeld) {
+  const int timeout_ms = GetParam();
+  CMyMutex mutex;
+  CMyCondEvent cond;
+  EXPECT_EQ(cond.signal(), 0);  // nobody waits: the signal is lost
+  mutex.acquire();
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(cond.wait(mutex, timeout_ms), 1);
+  const long long elapsed = MillisecondsSince(start);
+  EXPECT_FALSE(FreeForOtherThread(mutex));
+  mutex.release();
+  EXPECT_TRUE(FreeForOtherThread(mutex));
+  EXPECT_GE(elapsed, timeout_ms - 20);  // Windows may end a timed wait one tick early
+  EXPECT_LT(elapsed, timeout_ms + 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, TimedOutWait, ::testing::Values(0, 100));
+
+// How a waiter waits: the untimed wait, or the timed one with this time-out.
+struct WaitCase {
+  const char* name;
+  bool timed;
+  int timeout_ms;
+};
+
+const WaitCase kWaitCases[] = {
+    {"Untimed", false, 0},
+    {"MinusOneIsNoLimit", true, -1},
+    {"SignalledBeforeTimeout", true, 60000},
+};
+
+class SignalledWait : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(SignalledWait, BlocksUntilSignalledThenReturnsZero) {
+  const WaitCase& c = GetParam();
+  CMyMutex mutex;
+  CMyCondEvent cond;
+  std::atomic<bool> waiting{false};
+  std::atomic<bool> done{false};
+  int result = -1;
+  bool held_after = false;
+  std::thread waiter([&] {
+    mutex.acquire();
+    waiting = true;
+    result = c.timed ? cond.wait(mutex, c.timeout_ms) : cond.wait(mutex);
+    held_after = !FreeForOtherThread(mutex);
+    mutex.release();
+    done = true;
+  });
+  ASSERT_TRUE(WaitFor(waiting));
+  Pause(300);
+  EXPECT_FALSE(done.load()) << "the wait returned without a signal";
+  // A signal that comes before the waiter sleeps may be lost: repeat until it is through.
+  const Clock::time_point start = Clock::now();
+  while (!done.load() && MillisecondsSince(start) < 20000) {
+    EXPECT_EQ(cond.signal(), 0);
+    Pause(5);
+  }
+  waiter.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(held_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignalledWait, ::testing::ValuesIn(kWaitCases),
+                         [](const ::testing::TestParamInfo<WaitCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(CMyCondEvent, BroadcastReleasesOneWaiterOnly) {
+  CMyMutex mutex;
+  CMyCondEvent cond;
+  std::atomic<int> waiting{0};
+  std::atomic<int> woken{0};
+  int results[2] = {-1, -1};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 2; ++i) {
+    waiters.emplace_back([&, i] {
+      mutex.acquire();
+      ++waiting;
+      results[i] = cond.wait(mutex, 60000);
+      ++woken;
+      mutex.release();
+    });
+  }
+  while (waiting.load() < 2) Pause(1);
+  Pause(200);
+  // Repeat only while no waiter has come through: a lost broadcast reached nobody.
+  const Clock::time_point start = Clock::now();
+  while (woken.load() == 0 && MillisecondsSince(start) < 20000) {
+    EXPECT_EQ(cond.broadcast(), 0);
+    for (int i = 0; i < 100 && woken.load() == 0; ++i) Pause(5);
+  }
+  EXPECT_EQ(woken.load(), 1);
+  Pause(500);
+  EXPECT_EQ(woken.load(), 1) << "one broadcast released both waiters";
+  while (woken.load() < 2 && MillisecondsSince(start) < 40000) {
+    cond.signal();
+    Pause(5);
+  }
+  for (std::thread& waiter : waiters) waiter.join();
+  EXPECT_EQ(results[0], 0);
+  EXPECT_EQ(results[1], 0);
+}
+
+// ---- CMySemaphore ---------------------------------------------------------------------------
+
+// Runs `waits` waits on another thread; `passed` counts those that returned.
+class SemaphoreWaiter {
+ public:
+  SemaphoreWaiter(CMySemaphore& semaphore, int waits)
+      : semaphore_(semaphore), waits_(waits), thread_([this] {
+          for (int i = 0; i < waits_; ++i) {
+            semaphore_.wait();
+            ++passed_;
+          }
+        }) {}
+  // Posts for any wait still blocked (after a failed check), so the thread always ends.
+  ~SemaphoreWaiter() {
+    while (passed() < waits_) {
+      semaphore_.post();
+      Pause(1);
+    }
+    thread_.join();
+  }
+  int passed() const { return passed_.load(); }
+
+  // Polls until at least `count` waits have passed or `limit_ms` is over.
+  bool Reach(int count, int limit_ms = 60000) const {
+    const Clock::time_point start = Clock::now();
+    while (passed() < count) {
+      if (MillisecondsSince(start) > limit_ms) return false;
+      Pause(1);
+    }
+    return true;
+  }
+
+ private:
+  CMySemaphore& semaphore_;
+  const int waits_;
+  std::atomic<int> passed_{0};
+  std::thread thread_;
+};
+
+TEST(CMySemaphore, CountsPostsAndBlocksAtZero) {
+  CMySemaphore semaphore;
+  for (int i = 0; i < 3; ++i) semaphore.post();
+  SemaphoreWaiter waiter(semaphore, 4);
+  ASSERT_TRUE(waiter.Reach(3));
+  Pause(300);
+  EXPECT_EQ(waiter.passed(), 3) << "a wait passed at count 0";
+  semaphore.post();
+  EXPECT_TRUE(waiter.Reach(4));
+}
+
+// CMySemaphore holds nothing but its kernel handle, at the object's own address; reading the
+// count through it keeps this case to 256001 posts instead of as many waits again (each kernel
+// call is a server round trip under Wine).
+vesk::platform::HANDLE KernelHandle(CMySemaphore& semaphore) {
+  return *reinterpret_cast<vesk::platform::HANDLE*>(&semaphore);
+}
+
+TEST(CMySemaphore, PostAtTheMaximumChangesNothing) {
+  constexpr int kMaximum = 256000;
+  CMySemaphore semaphore;
+  for (int i = 0; i < kMaximum + 1; ++i) semaphore.post();
+  semaphore.wait();  // must pass at once; the count is now one below the maximum
+  vesk::platform::LONG previous = -1;
+  EXPECT_NE(vesk::platform::ReleaseSemaphore(KernelHandle(semaphore), 1, &previous), FALSE);
+  EXPECT_EQ(previous, kMaximum - 1) << "the post past the maximum was counted, or one was lost";
+  // Back at the maximum: the kernel refuses a further release.
+  EXPECT_EQ(vesk::platform::ReleaseSemaphore(KernelHandle(semaphore), 1, &previous), FALSE);
+}
+
+}  // namespace
