@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -79,6 +80,8 @@ const GuardCase kGuardCases[] = {
     {"UnlockWithoutLock", false, "U", true},      {"UnlockTwice", true, "UU", true},
     {"LockAfterUnlock", true, "UL", false},       {"LockUnlockLock", false, "LUL", false},
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class GuardTest : public ::testing::TestWithParam<GuardCase> {
  protected:
@@ -169,6 +172,8 @@ const WaitCase kWaitCases[] = {
     {"MinusOneIsNoLimit", true, -1},
     {"SignalledBeforeTimeout", true, 60000},
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalledWait : public ::testing::TestWithParam<WaitCase> {};
 
