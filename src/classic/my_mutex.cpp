@@ -35,19 +35,25 @@ void CMyMutex::acquire() { platform::EnterCriticalSection(Section(m_section)); }
 void CMyMutex::release() { platform::LeaveCriticalSection(Section(m_section)); }
 
 CMyMutexGuard::CMyMutexGuard(CMyMutex* mutex, bool lock_now) : m_mutex(mutex), m_locked(false) {
-  if (lock_now) Lock();
+  if (lock_now) {
+    Lock();
+  }
 }
 
 CMyMutexGuard::~CMyMutexGuard() { Unlock(); }
 
 void CMyMutexGuard::Lock() {
-  if (m_locked) return;
+  if (m_locked) {
+    return;
+  }
   m_mutex->acquire();
   m_locked = true;
 }
 
 void CMyMutexGuard::Unlock() {
-  if (!m_locked) return;
+  if (!m_locked) {
+    return;
+  }
   m_mutex->release();
   m_locked = false;
 }

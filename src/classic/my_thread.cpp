@@ -20,12 +20,10 @@ thread_local CMyThread* t_running = nullptr;
 
 CMyThread::CMyThread() : m_hThread(nullptr) {}
 
-CMyThread::CMyThread(const CMyThread& other) : m_hThread(other.m_hThread) {}
+// Copies share the thread handle, with no count of owners.
+CMyThread::CMyThread(const CMyThread&) = default;
 
-CMyThread& CMyThread::operator=(const CMyThread& other) {
-  m_hThread = other.m_hThread;
-  return *this;
-}
+CMyThread& CMyThread::operator=(const CMyThread&) = default;
 
 // Neither waits nor closes: only Wait releases the thread handle.
 CMyThread::~CMyThread() {}
@@ -33,15 +31,22 @@ CMyThread::~CMyThread() {}
 int CMyThread::Active() {
   const std::uintptr_t handle =
       platform::_beginthreadex(nullptr, 0, &CMyThread::WinThreadProc, this, 0, nullptr);
-  if (handle == 0) return -1;
-  m_hThread = reinterpret_cast<void*>(handle);
+  if (handle == 0) {
+    return -1;
+  }
+  // The runtime hands the thread handle back as an integer.
+  m_hThread = reinterpret_cast<void*>(handle);  // NOLINT(performance-no-int-to-ptr)
   return 0;
 }
 
 int CMyThread::Wait() {
   // Checked before the handle is read: inside Run, Active may still be storing it.
-  if (t_running == this) return 0;
-  if (m_hThread == nullptr) return 0;
+  if (t_running == this) {
+    return 0;
+  }
+  if (m_hThread == nullptr) {
+    return 0;
+  }
   platform::WaitForSingleObject(m_hThread, INFINITE);
   platform::CloseHandle(m_hThread);
   m_hThread = nullptr;
@@ -50,7 +55,9 @@ int CMyThread::Wait() {
 
 bool CMyThread::IsExit() {
   platform::DWORD code = 0;
-  if (!platform::GetExitCodeThread(m_hThread, &code)) return true;
+  if (!platform::GetExitCodeThread(m_hThread, &code)) {
+    return true;
+  }
   return code != STILL_ACTIVE;
 }
 

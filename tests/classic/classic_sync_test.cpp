@@ -50,6 +50,7 @@ TEST(CMyMutex, ExcludesOtherThreads) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 20000;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kRounds; ++i) {
@@ -59,7 +60,9 @@ TEST(CMyMutex, ExcludesOtherThreads) {
       }
     });
   }
-  for (std::thread& thread : threads) thread.join();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
   EXPECT_EQ(counter, kThreads * kRounds);
 }
 
@@ -68,18 +71,25 @@ TEST(CMyMutex, ExcludesOtherThreads) {
 // A guard built with `lock_now`, then driven through `ops` ('L' = Lock, 'U' = Unlock).
 struct GuardCase {
   const char* name;
-  bool lock_now;
   const char* ops;
+  bool lock_now;
   bool free_after_ops;  // whether another thread can take the mutex before the guard dies
 };
 
+// clang-format off
 const GuardCase kGuardCases[] = {
-    {"NotLockedHoldsNothing", false, "", true},   {"LockedAtOnce", true, "", false},
-    {"LockTwiceUnlockOnce", false, "LLU", true},  {"LockedAtOnceThenLock", true, "L", false},
-    {"LockedAtOnceLockUnlock", true, "LU", true}, {"UnlockThenDestructor", true, "U", true},
-    {"UnlockWithoutLock", false, "U", true},      {"UnlockTwice", true, "UU", true},
-    {"LockAfterUnlock", true, "UL", false},       {"LockUnlockLock", false, "LUL", false},
+    {"NotLockedHoldsNothing",  "",    false, true},
+    {"LockedAtOnce",           "",    true,  false},
+    {"LockTwiceUnlockOnce",    "LLU", false, true},
+    {"LockedAtOnceThenLock",   "L",   true,  false},
+    {"LockedAtOnceLockUnlock", "LU",  true,  true},
+    {"UnlockThenDestructor",   "U",   true,  true},
+    {"UnlockWithoutLock",      "U",   false, true},
+    {"UnlockTwice",            "UU",  true,  true},
+    {"LockAfterUnlock",        "UL",  true,  false},
+    {"LockUnlockLock",         "LUL", false, false},
 };
+// clang-format on
 
 void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
@@ -87,8 +97,12 @@ class GuardTest : public ::testing::TestWithParam<GuardCase> {
  protected:
   static void Drive(CMyMutexGuard& guard, const char* ops) {
     for (const char* op = ops; *op != '\0'; ++op) {
-      if (*op == 'L') guard.Lock();
-      if (*op == 'U') guard.Unlock();
+      if (*op == 'L') {
+        guard.Lock();
+      }
+      if (*op == 'U') {
+        guard.Unlock();
+      }
     }
   }
 };
@@ -219,6 +233,7 @@ TEST(CMyCondEvent, BroadcastReleasesOneWaiterOnly) {
   std::atomic<int> woken{0};
   int results[2] = {-1, -1};
   std::vector<std::thread> waiters;
+  waiters.reserve(2);
   for (int i = 0; i < 2; ++i) {
     waiters.emplace_back([&, i] {
       mutex.acquire();
@@ -228,13 +243,17 @@ TEST(CMyCondEvent, BroadcastReleasesOneWaiterOnly) {
       mutex.release();
     });
   }
-  while (waiting.load() < 2) Pause(1);
+  while (waiting.load() < 2) {
+    Pause(1);
+  }
   Pause(200);
   // Repeat only while no waiter has come through: a lost broadcast reached nobody.
   const Clock::time_point start = Clock::now();
   while (woken.load() == 0 && MillisecondsSince(start) < 20000) {
     EXPECT_EQ(cond.broadcast(), 0);
-    for (int i = 0; i < 100 && woken.load() == 0; ++i) Pause(5);
+    for (int i = 0; i < 100 && woken.load() == 0; ++i) {
+      Pause(5);
+    }
   }
   EXPECT_EQ(woken.load(), 1);
   Pause(500);
@@ -243,7 +262,9 @@ TEST(CMyCondEvent, BroadcastReleasesOneWaiterOnly) {
     cond.signal();
     Pause(5);
   }
-  for (std::thread& waiter : waiters) waiter.join();
+  for (std::thread& waiter : waiters) {
+    waiter.join();
+  }
   EXPECT_EQ(results[0], 0);
   EXPECT_EQ(results[1], 0);
 }
@@ -274,7 +295,9 @@ class SemaphoreWaiter {
   bool Reach(int count, int limit_ms = 60000) const {
     const Clock::time_point start = Clock::now();
     while (passed() < count) {
-      if (MillisecondsSince(start) > limit_ms) return false;
+      if (MillisecondsSince(start) > limit_ms) {
+        return false;
+      }
       Pause(1);
     }
     return true;
@@ -289,7 +312,9 @@ class SemaphoreWaiter {
 
 TEST(CMySemaphore, CountsPostsAndBlocksAtZero) {
   CMySemaphore semaphore;
-  for (int i = 0; i < 3; ++i) semaphore.post();
+  for (int i = 0; i < 3; ++i) {
+    semaphore.post();
+  }
   SemaphoreWaiter waiter(semaphore, 4);
   ASSERT_TRUE(waiter.Reach(3));
   Pause(300);
@@ -308,7 +333,9 @@ vesk::platform::HANDLE KernelHandle(CMySemaphore& semaphore) {
 TEST(CMySemaphore, PostAtTheMaximumChangesNothing) {
   constexpr int kMaximum = 256000;
   CMySemaphore semaphore;
-  for (int i = 0; i < kMaximum + 1; ++i) semaphore.post();
+  for (int i = 0; i < kMaximum + 1; ++i) {
+    semaphore.post();
+  }
   semaphore.wait();  // must pass at once; the count is now one below the maximum
   vesk::platform::LONG previous = -1;
   EXPECT_NE(vesk::platform::ReleaseSemaphore(KernelHandle(semaphore), 1, &previous), FALSE);

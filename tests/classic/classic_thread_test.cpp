@@ -36,7 +36,9 @@ class TestThread : public CMyThread {
   void Stop() override { gate_.Open(); }
   bool Run() override {
     ++runs_;
-    if (block_) gate_.Pass();
+    if (block_) {
+      gate_.Pass();
+    }
     return result_;
   }
 
