@@ -7,10 +7,12 @@
 #ifndef VESK_CONFIG_H
 #define VESK_CONFIG_H
 
+/* The library's version, 1.3, as numbers and as text. */
 #define VESK_VERSION_MAJOR 1
 #define VESK_VERSION_MINOR 3
 #define VESK_VERSION_STRING "1.3"
 
+/* Marks a class or function that the module exports. */
 #if defined(VESK_STATIC)
 #define VESK_API
 #elif defined(_WIN32)
@@ -53,7 +55,9 @@ typedef wchar_t WideChar;
 typedef char16_t WideChar;
 #endif
 
+/* Byte text: UTF-8 or the locale's multibyte encoding, as each operation says. */
 typedef std::string NarrowString;
+/* Wide text: 16-bit code units, which the UTF-8 conversions treat as UTF-16. */
 typedef std::basic_string<WideChar> WideString;
 
 static_assert(sizeof(WideChar) == 2, "wide text is 16-bit code units");
