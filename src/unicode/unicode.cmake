@@ -22,8 +22,15 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$"
     COMPILE_OPTIONS "-msse2;-mssse3;${_vesk_realign}")
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/kernels_avx2.cpp PROPERTIES
     COMPILE_OPTIONS "-mavx2;-mbmi;-mbmi2;${_vesk_realign}")
+  # GCC 12's AVX-512 intrinsic headers trip its own maybe-uninitialized analysis (the
+  # "undefined" source operand of masked forms); the warning is about the headers, not our code.
+  set(_vesk_avx512_quiet "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(_vesk_avx512_quiet -Wno-maybe-uninitialized)
+  endif()
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/kernels_avx512.cpp PROPERTIES
-    COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl;-mavx512vbmi;-mavx512vbmi2;-mbmi;-mbmi2;${_vesk_realign}")
+    COMPILE_OPTIONS
+    "-mavx512f;-mavx512bw;-mavx512vl;-mavx512vbmi;-mavx512vbmi2;-mbmi;-mbmi2;${_vesk_realign};${_vesk_avx512_quiet}")
 else()
   target_sources(vesk_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/cpu_other.cpp)
 endif()

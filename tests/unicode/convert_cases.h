@@ -48,8 +48,8 @@ inline std::vector<ConvertFlags> ModesOf(int mode) {
   return {static_cast<ConvertFlags>(mode)};
 }
 
-template <class S, class D>
-void RunCase(Converter<S, D> fn, const Case<S, D>& c) {
+template <class S, class D, class Fn>
+void RunCase(Fn fn, const Case<S, D>& c) {
   for (ConvertFlags mode : ModesOf(c.mode)) {
     SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(static_cast<int>(mode)));
     std::vector<S> src = c.source;
@@ -73,8 +73,8 @@ void RunCase(Converter<S, D> fn, const Case<S, D>& c) {
   }
 }
 
-template <class S, class D>
-void RunCases(Converter<S, D> fn, const std::vector<Case<S, D>>& cases) {
+template <class S, class D, class Fn>
+void RunCases(Fn fn, const std::vector<Case<S, D>>& cases) {
   for (const auto& c : cases) RunCase(fn, c);
 }
 

@@ -1,2 +1,10 @@
 vesk_add_test(convert_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_test.cpp)
 vesk_add_test(convert_c_test C SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_c_test.c)
+
+if(WIN32)
+  set(_vesk_guarded ${CMAKE_CURRENT_LIST_DIR}/guarded_memory_win32.cpp)
+else()
+  set(_vesk_guarded ${CMAKE_CURRENT_LIST_DIR}/guarded_memory_posix.cpp)
+endif()
+vesk_add_test(convert_dispatch_test INTERNAL
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_dispatch_test.cpp ${_vesk_guarded})

@@ -1,0 +1,508 @@
+// The engine's internals: its tables and well-formedness check, the case tables at every
+// dispatch level, a differential test of every level against the scalar core, and guard pages
+// right after source and target to catch any read or write past the ends.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "unicode/convert_cases.h"
+#include "unicode/convert_internal.h"
+#include "unicode/guarded_memory.h"
+#include "unicode/utf8_tables.h"
+
+namespace {
+
+using namespace convert_cases;
+using vesk::unicode::Level;
+
+template <class S, class D>
+using AtFn = ConvertResult (*)(Level, const S**, const S*, D**, D*, ConvertFlags);
+
+std::vector<Level> AvailableLevels() {
+  std::vector<Level> levels;
+  for (int i = 0; i < vesk::unicode::kLevelCount; ++i) {
+    if (vesk::unicode::LevelAvailable(static_cast<Level>(i)))
+      levels.push_back(static_cast<Level>(i));
+  }
+  return levels;
+}
+
+std::vector<Level> FastLevels() {
+  std::vector<Level> levels = AvailableLevels();
+  levels.erase(levels.begin());  // the scalar core is the reference
+  return levels;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables and the well-formedness check.
+
+TEST(Utf8Tables, Contents) {
+  using vesk::unicode::UTF8TrailCount;
+  for (int b = 0; b < 256; ++b) {
+    const int expected = b < 0xC0   ? 0
+                         : b < 0xE0 ? 1
+                         : b < 0xF0 ? 2
+                         : b < 0xF8 ? 3
+                         : b < 0xFC ? 4
+                                    : 5;
+    EXPECT_EQ(UTF8TrailCount[b], expected) << "lead " << b;
+  }
+  const std::uint32_t offsets[6] = {0, 0x3080, 0xE2080, 0x3C82080, 0xFA082080, 0x82082080};
+  const std::uint8_t marks[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(vesk::unicode::UTF8DecodeOffset[i], offsets[i]);
+    // Each offset is what the marks of a sequence of i + 1 bytes add to the assembled value.
+    std::uint32_t marks_value = marks[i + 1];
+    for (int k = 0; k < i; ++k) marks_value = (marks_value << 6) + 0x80;
+    EXPECT_EQ(vesk::unicode::UTF8DecodeOffset[i], marks_value) << i;
+  }
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(vesk::unicode::UTF8LeadMark[i], marks[i]);
+}
+
+struct WellFormedCase {
+  std::vector<U8> bytes;
+  int length;
+  bool expected;
+};
+
+TEST(Utf8WellFormed, Verdicts) {
+  const WellFormedCase cases[] = {
+      {{0x41}, 1, true},
+      {{0x80}, 1, false},
+      {{0xC1, 0xBF}, 2, false},
+      {{0xC2, 0x80}, 2, true},
+      {{0xC2, 0x41}, 2, false},
+      {{0xC2, 0xC0}, 2, false},
+      {{0xE0, 0x9F, 0xBF}, 3, false},
+      {{0xE0, 0xA0, 0x80}, 3, true},
+      {{0xED, 0x9F, 0xBF}, 3, true},
+      {{0xED, 0xA0, 0x80}, 3, false},
+      {{0xEF, 0xBF, 0xBF}, 3, true},
+      {{0xF0, 0x8F, 0xBF, 0xBF}, 4, false},
+      {{0xF0, 0x90, 0x80, 0x80}, 4, true},
+      {{0xF4, 0x8F, 0xBF, 0xBF}, 4, true},
+      {{0xF4, 0x90, 0x80, 0x80}, 4, false},
+      {{0xF5, 0x80, 0x80, 0x80}, 4, false},
+      {{0xF8, 0x88, 0x80, 0x80, 0x80}, 5, false},
+      {{0x41}, 0, false},
+      {{0xC2, 0x80}, 0, false},
+      {{0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41}, 7, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vesk::unicode::IsWellFormedUTF8Sequence(c.bytes.data(), c.length), c.expected)
+        << "first byte " << int(c.bytes[0]) << " length " << c.length;
+  }
+}
+
+// Independent model: the well-formed byte sequences of the Unicode Standard, by ranges.
+bool ModelWellFormed(const U8* b, int n) {
+  auto in = [](unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
+  if (n == 1) return b[0] <= 0x7F;
+  if (n == 2) return in(b[0], 0xC2, 0xDF) && in(b[1], 0x80, 0xBF);
+  if (n == 3) {
+    if (!in(b[2], 0x80, 0xBF)) return false;
+    if (b[0] == 0xE0) return in(b[1], 0xA0, 0xBF);
+    if (b[0] == 0xED) return in(b[1], 0x80, 0x9F);
+    return (in(b[0], 0xE1, 0xEC) || in(b[0], 0xEE, 0xEF)) && in(b[1], 0x80, 0xBF);
+  }
+  if (n == 4) {
+    if (!in(b[2], 0x80, 0xBF) || !in(b[3], 0x80, 0xBF)) return false;
+    if (b[0] == 0xF0) return in(b[1], 0x90, 0xBF);
+    if (b[0] == 0xF4) return in(b[1], 0x80, 0x8F);
+    return in(b[0], 0xF1, 0xF3) && in(b[1], 0x80, 0xBF);
+  }
+  return false;
+}
+
+// With the length the decoders pass (announced by the lead byte), the check accepts exactly
+// the standard's forms: all one- to three-byte inputs, and four-byte inputs over every lead and
+// second byte with the last two bytes at their range edges.
+TEST(Utf8WellFormed, MatchesTheStandardForms) {
+  const unsigned edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  U8 b[5] = {0, 0, 0, 0, 0};
+  for (unsigned b0 = 0; b0 < 256; ++b0) {
+    b[0] = static_cast<U8>(b0);
+    const int n = vesk::unicode::UTF8TrailCount[b0] + 1;
+    for (unsigned b1 = 0; b1 < (n > 1 ? 256u : 1u); ++b1) {
+      b[1] = static_cast<U8>(b1);
+      if (n <= 2) {
+        ASSERT_EQ(vesk::unicode::IsWellFormedUTF8Sequence(b, n), ModelWellFormed(b, n)) << b0;
+        continue;
+      }
+      for (unsigned b2 = 0; b2 < 256; ++b2) {
+        b[2] = static_cast<U8>(b2);
+        if (n == 3) {
+          ASSERT_EQ(vesk::unicode::IsWellFormedUTF8Sequence(b, 3), ModelWellFormed(b, 3));
+          continue;
+        }
+        if (b2 != 0x80 && b2 != 0xBF && b2 != 0x7F && b2 != 0xC0) continue;
+        for (unsigned b3 : edges) {
+          b[3] = static_cast<U8>(b3);
+          ASSERT_EQ(vesk::unicode::IsWellFormedUTF8Sequence(b, n), ModelWellFormed(b, n))
+              << b0 << " " << b1 << " " << b2 << " " << b3;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The case tables at every dispatch level.
+
+class ConvertAtLevel : public ::testing::TestWithParam<Level> {};
+
+std::string LevelParamName(const ::testing::TestParamInfo<Level>& info) {
+  return vesk::unicode::LevelName(info.param);
+}
+
+template <class S, class D>
+auto AtLevel(AtFn<S, D> fn, Level level) {
+  return [fn, level](const S** s, const S* se, D** d, D* de, ConvertFlags f) {
+    return fn(level, s, se, d, de, f);
+  };
+}
+
+TEST_P(ConvertAtLevel, Tables) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  RunCases(AtLevel<U8, U16>(UTF8toUTF16At, L), Utf8To16Cases());
+  RunCases(AtLevel<U8, U32>(UTF8toUTF32At, L), Utf8To32Cases());
+  RunCases(AtLevel<U16, U8>(UTF16toUTF8At, L), Utf16To8Cases());
+  RunCases(AtLevel<U32, U8>(UTF32toUTF8At, L), Utf32To8Cases());
+  RunCases(AtLevel<U16, U32>(UTF16toUTF32At, L), Utf16To32Cases());
+  RunCases(AtLevel<U32, U16>(UTF32toUTF16At, L), Utf32To16Cases());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ConvertAtLevel, ::testing::ValuesIn(AvailableLevels()),
+                         LevelParamName);
+
+// ---------------------------------------------------------------------------------------------
+// Differential test: every fast level against the scalar core.
+
+enum class Profile { kAscii, kLatin, kCyrillic, kCjk, kEmoji, kMixed, kEdges };
+constexpr Profile kProfiles[] = {Profile::kAscii, Profile::kLatin, Profile::kCyrillic,
+                                 Profile::kCjk,   Profile::kEmoji, Profile::kMixed,
+                                 Profile::kEdges};
+
+std::uint32_t RandomBmp(std::mt19937& rng, std::uint32_t lo, std::uint32_t hi) {
+  std::uint32_t v;
+  do {
+    v = lo + rng() % (hi - lo + 1);
+  } while (v >= 0xD800 && v <= 0xDFFF);
+  return v;
+}
+
+std::vector<std::uint32_t> RandomText(std::mt19937& rng, Profile p, std::size_t n) {
+  static const std::uint32_t edges[] = {0x00,   0x7F,    0x80,   0x7FF,   0x800,  0xD7FF,
+                                        0xE000, 0xFFFD,  0xFFFF, 0x10000, 0xFFFF, 0x10FFFF,
+                                        0xFEFF, 0x1F600, 0x20AC, 0xE9};
+  std::vector<std::uint32_t> cps;
+  while (cps.size() < n) {
+    const unsigned r = rng() % 100;
+    std::uint32_t cp;
+    switch (p) {
+      case Profile::kAscii:
+        cp = rng() % 0x80;
+        break;
+      case Profile::kLatin:
+        cp = r < 8 ? 0xC0 + rng() % 0x40 : 0x20 + rng() % 0x5F;
+        break;
+      case Profile::kCyrillic:
+        cp = r < 15 ? 0x20 + rng() % 0x20 : 0x410 + rng() % 0x40;
+        break;
+      case Profile::kCjk:
+        cp = r < 10 ? 0x20 + rng() % 0x5F : 0x4E00 + rng() % 0x5200;
+        break;
+      case Profile::kEmoji:
+        cp = r < 30 ? 0x20 + rng() % 0x5F : 0x1F300 + rng() % 0x700;
+        break;
+      case Profile::kMixed:
+        cp = r < 40   ? rng() % 0x80
+             : r < 65 ? 0x80 + rng() % 0x780
+             : r < 90 ? RandomBmp(rng, 0x800, 0xFFFF)
+                      : 0x10000 + rng() % 0x100000;
+        break;
+      default:
+        cp = edges[rng() % (sizeof edges / sizeof edges[0])];
+        break;
+    }
+    cps.push_back(cp);
+  }
+  return cps;
+}
+
+std::vector<U8> ToUtf8(const std::vector<std::uint32_t>& cps) {
+  std::vector<U8> out;
+  for (std::uint32_t c : cps) {
+    if (c < 0x80) {
+      out.push_back(static_cast<U8>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<U8>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<U8>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<U8>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<U8>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<U8>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<U8>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<U8>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<U8>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<U8>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::vector<U16> ToUtf16(const std::vector<std::uint32_t>& cps) {
+  std::vector<U16> out;
+  for (std::uint32_t c : cps) {
+    if (c < 0x10000) {
+      out.push_back(static_cast<U16>(c));
+    } else {
+      out.push_back(static_cast<U16>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<U16>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+  }
+  return out;
+}
+
+std::vector<U32> ToUtf32(const std::vector<std::uint32_t>& cps) {
+  return std::vector<U32>(cps.begin(), cps.end());
+}
+
+template <class S>
+std::vector<S> Encode(const std::vector<std::uint32_t>& cps);
+template <>
+std::vector<U8> Encode<U8>(const std::vector<std::uint32_t>& cps) {
+  return ToUtf8(cps);
+}
+template <>
+std::vector<U16> Encode<U16>(const std::vector<std::uint32_t>& cps) {
+  return ToUtf16(cps);
+}
+template <>
+std::vector<U32> Encode<U32>(const std::vector<std::uint32_t>& cps) {
+  return ToUtf32(cps);
+}
+
+// Faults that can be planted in each source form.
+template <class S>
+std::vector<std::vector<S>> Faults();
+template <>
+std::vector<std::vector<U8>> Faults<U8>() {
+  return {{0x80},
+          {0xBF},
+          {0xC0, 0x80},
+          {0xC1},
+          {0xF5},
+          {0xFF},
+          {0xF8, 0x88},
+          {0xE0, 0x80},
+          {0xED, 0xA0, 0x80},
+          {0xF4, 0x90, 0x80, 0x80},
+          {0xC3},
+          {0xE2, 0x82},
+          {0xF0, 0x9F, 0x98},
+          {0xF0, 0x8F, 0x80, 0x80}};
+}
+template <>
+std::vector<std::vector<U16>> Faults<U16>() {
+  return {{0xD800}, {0xDBFF}, {0xDC00}, {0xDFFF}, {0xDC00, 0xD800}, {0xD800, 0xD800}};
+}
+template <>
+std::vector<std::vector<U32>> Faults<U32>() {
+  return {{0xD800}, {0xDFFF}, {0x110000}, {0xFFFFFFFF}, {0x10FFFF}, {0x80000000}};
+}
+
+template <class S, class D>
+struct Run {
+  ConvertResult result;
+  std::ptrdiff_t consumed;
+  std::ptrdiff_t written;
+  std::vector<D> target;
+};
+
+template <class S, class D>
+Run<S, D> Convert(AtFn<S, D> fn, Level level, const std::vector<S>& src, std::size_t room,
+                  ConvertFlags mode) {
+  Run<S, D> run;
+  run.target.assign(room + 16, Canary<D>());
+  const S* s = src.data();
+  D* d = run.target.data();
+  run.result = fn(level, &s, src.data() + src.size(), &d, run.target.data() + room, mode);
+  run.consumed = s - src.data();
+  run.written = d - run.target.data();
+  return run;
+}
+
+template <class S, class D>
+void ExpectSame(AtFn<S, D> fn, Level level, const std::vector<S>& src, std::size_t room,
+                ConvertFlags mode, const std::string& what) {
+  const Run<S, D> ref = Convert(fn, Level::kScalar, src, room, mode);
+  const Run<S, D> got = Convert(fn, level, src, room, mode);
+  const bool same = ref.result == got.result && ref.consumed == got.consumed &&
+                    ref.written == got.written && ref.target == got.target;
+  EXPECT_TRUE(same) << what << ": level " << vesk::unicode::LevelName(level) << ", " << src.size()
+                    << " units, room " << room << ", mode " << int(mode) << "; scalar "
+                    << ref.result << "/" << ref.consumed << "/" << ref.written << ", fast "
+                    << got.result << "/" << got.consumed << "/" << got.written;
+}
+
+// Rooms that matter for one source: none, one, the exact need, one short of it, random, ample.
+template <class S, class D>
+std::vector<std::size_t> Rooms(AtFn<S, D> fn, const std::vector<S>& src, std::mt19937& rng) {
+  const std::size_t ample = src.size() * 4 + 8;
+  const Run<S, D> full = Convert(fn, Level::kScalar, src, ample, ConvertLenient);
+  const std::size_t exact = static_cast<std::size_t>(full.written);
+  std::vector<std::size_t> rooms = {0, 1, exact, ample, exact / 2};
+  if (exact > 0) rooms.push_back(exact - 1);
+  rooms.push_back(rng() % (exact + 1));
+  return rooms;
+}
+
+template <class S, class D>
+void Differential(AtFn<S, D> fn, Level level, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const std::size_t sizes[] = {1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 67, 100, 511, 512, 513};
+  for (Profile p : kProfiles) {
+    for (std::size_t n : sizes) {
+      const std::vector<S> src = Encode<S>(RandomText(rng, p, n));
+      for (std::size_t room : Rooms(fn, src, rng)) {
+        for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+          ExpectSame(fn, level, src, room, mode, "valid text");
+        }
+      }
+    }
+  }
+  // Random units: mostly ill-formed, with the values that matter over-represented.
+  for (int i = 0; i < 300; ++i) {
+    std::vector<S> src(rng() % 200);
+    for (S& u : src) {
+      const unsigned r = rng() % 4;
+      u = static_cast<S>(r == 0 ? rng() % 0x80 : r == 1 ? 0xD800 + rng() % 0x800 : rng());
+    }
+    for (std::size_t room : Rooms(fn, src, rng)) {
+      for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+        ExpectSame(fn, level, src, room, mode, "random units");
+      }
+    }
+  }
+}
+
+template <class S, class D>
+void PlantedFaults(AtFn<S, D> fn, Level level, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  // Offsets around the 16-, 32- and 64-unit block edges and one further on.
+  std::vector<std::size_t> offsets;
+  for (std::size_t edge : {0, 16, 32, 48, 64, 128}) {
+    for (std::size_t k = edge > 4 ? edge - 4 : 0; k <= edge + 4; ++k) offsets.push_back(k);
+  }
+  for (Profile p : {Profile::kAscii, Profile::kCyrillic, Profile::kCjk, Profile::kMixed}) {
+    const std::vector<S> base = Encode<S>(RandomText(rng, p, 160));
+    for (const std::vector<S>& fault : Faults<S>()) {
+      for (std::size_t at : offsets) {
+        if (at >= base.size()) continue;
+        // The fault replaces units from `at` on; also as the very end of the source.
+        std::vector<S> src = base;
+        for (std::size_t k = 0; k < fault.size() && at + k < src.size(); ++k)
+          src[at + k] = fault[k];
+        std::vector<S> cut(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at));
+        cut.insert(cut.end(), fault.begin(), fault.end());
+        for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+          ExpectSame(fn, level, src, src.size() * 4, mode, "planted fault");
+          ExpectSame(fn, level, src, at + rng() % 16, mode, "planted fault, small target");
+          ExpectSame(fn, level, cut, cut.size() * 4, mode, "fault at the end");
+        }
+      }
+      // The source cut at every offset near the edges (truncation inside characters).
+      for (std::size_t at : offsets) {
+        if (at > base.size()) continue;
+        const std::vector<S> cut(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at));
+        ExpectSame(fn, level, cut, cut.size() * 4, ConvertStrict, "cut source");
+      }
+    }
+  }
+}
+
+class ConvertFast : public ::testing::TestWithParam<Level> {};
+
+TEST_P(ConvertFast, MatchesScalarOnValidAndRandomText) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  Differential<U8, U16>(UTF8toUTF16At, L, 1);
+  Differential<U8, U32>(UTF8toUTF32At, L, 2);
+  Differential<U16, U8>(UTF16toUTF8At, L, 3);
+  Differential<U32, U8>(UTF32toUTF8At, L, 4);
+  Differential<U16, U32>(UTF16toUTF32At, L, 5);
+  Differential<U32, U16>(UTF32toUTF16At, L, 6);
+}
+
+TEST_P(ConvertFast, MatchesScalarWithFaultsAtBlockEdges) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  PlantedFaults<U8, U16>(UTF8toUTF16At, L, 11);
+  PlantedFaults<U8, U32>(UTF8toUTF32At, L, 12);
+  PlantedFaults<U16, U8>(UTF16toUTF8At, L, 13);
+  PlantedFaults<U32, U8>(UTF32toUTF8At, L, 14);
+  PlantedFaults<U16, U32>(UTF16toUTF32At, L, 15);
+  PlantedFaults<U32, U16>(UTF32toUTF16At, L, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ConvertFast, ::testing::ValuesIn(FastLevels()), LevelParamName);
+
+// ---------------------------------------------------------------------------------------------
+// Guard pages: the source ends, and the target ends, exactly where an inaccessible page begins.
+
+template <class S, class D>
+void GuardedRuns(AtFn<S, D> fn, Level level, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (Profile p : kProfiles) {
+    for (std::size_t n : {0, 1, 2, 3, 5, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 129, 257}) {
+      std::vector<S> text = Encode<S>(RandomText(rng, p, n));
+      if (p == Profile::kEdges && !text.empty()) text.back() = static_cast<S>(rng());
+      guarded::Region src_mem(text.size() * sizeof(S));
+      ASSERT_TRUE(src_mem.ok());
+      S* src = reinterpret_cast<S*>(src_mem.start());
+      if (!text.empty()) std::memcpy(src, text.data(), text.size() * sizeof(S));
+      const Run<S, D> full = Convert(fn, Level::kScalar, text, text.size() * 4 + 4, ConvertLenient);
+      const std::size_t exact = static_cast<std::size_t>(full.written);
+      for (std::size_t room : {exact, exact + 1, exact > 0 ? exact - 1 : 0, exact / 2}) {
+        for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+          guarded::Region dst_mem(room * sizeof(D));
+          ASSERT_TRUE(dst_mem.ok());
+          D* dst = reinterpret_cast<D*>(dst_mem.start());
+          const S* s = src;
+          D* d = dst;
+          const ConvertResult r = fn(level, &s, src + text.size(), &d, dst + room, mode);
+          const Run<S, D> ref = Convert(fn, Level::kScalar, text, room, mode);
+          EXPECT_EQ(r, ref.result);
+          EXPECT_EQ(s - src, ref.consumed);
+          ASSERT_EQ(d - dst, ref.written);
+          for (std::ptrdiff_t i = 0; i < ref.written; ++i) ASSERT_EQ(dst[i], ref.target[i]);
+        }
+      }
+    }
+  }
+}
+
+class ConvertGuarded : public ::testing::TestWithParam<Level> {};
+
+TEST_P(ConvertGuarded, NothingReadOrWrittenPastTheEnds) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  GuardedRuns<U8, U16>(UTF8toUTF16At, L, 21);
+  GuardedRuns<U8, U32>(UTF8toUTF32At, L, 22);
+  GuardedRuns<U16, U8>(UTF16toUTF8At, L, 23);
+  GuardedRuns<U32, U8>(UTF32toUTF8At, L, 24);
+  GuardedRuns<U16, U32>(UTF16toUTF32At, L, 25);
+  GuardedRuns<U32, U16>(UTF32toUTF16At, L, 26);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ConvertGuarded, ::testing::ValuesIn(AvailableLevels()),
+                         LevelParamName);
+
+}  // namespace
