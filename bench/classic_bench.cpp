@@ -36,6 +36,17 @@ class CondvarSemaphore {
   long count_ = 0;
 };
 
+// One thread, no blocking: the cost of a post and a wait that passes at once.
+template <class Semaphore>
+void BM_SemaphorePostWait(benchmark::State& state) {
+  Semaphore semaphore;
+  for (auto _ : state) {
+    semaphore.post();
+    semaphore.wait();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Round trip: this thread posts `ping` and waits for `pong`; an echo thread answers each ping.
 template <class Semaphore>
 void BM_SemaphorePingPong(benchmark::State& state) {
@@ -84,6 +95,8 @@ void BM_SemaphoreStream(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+BENCHMARK_TEMPLATE(BM_SemaphorePostWait, CMySemaphore);
+BENCHMARK_TEMPLATE(BM_SemaphorePostWait, CondvarSemaphore);
 BENCHMARK_TEMPLATE(BM_SemaphorePingPong, CMySemaphore)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SemaphorePingPong, CondvarSemaphore)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SemaphoreStream, CMySemaphore)->UseRealTime();
