@@ -9,6 +9,10 @@ namespace vesk {
 namespace util {
 namespace {
 
+// From this length on, asking the runtime once for each of the 256 bytes and mapping through
+// that table is cheaper than one runtime call per byte of the text.
+constexpr std::size_t kTableFrom = 256;
+
 // The low byte of map(byte) for every byte of the NUL-terminated text, in order.
 template <int (*Map)(int)>
 NarrowString MapBytes(const char* text) {
@@ -16,9 +20,17 @@ NarrowString MapBytes(const char* text) {
   const std::size_t length = std::strlen(text);
   NarrowString result(length, '\0');
   const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t i = 0; i < length; ++i) {
-    result[i] = static_cast<char>(static_cast<unsigned char>(Map(in[i])));
+  if (length < kTableFrom) {
+    for (std::size_t i = 0; i < length; ++i) {
+      result[i] = static_cast<char>(static_cast<unsigned char>(Map(in[i])));
+    }
+    return result;
   }
+  char table[256];
+  for (int b = 0; b < 256; ++b) {
+    table[b] = static_cast<char>(static_cast<unsigned char>(Map(b)));
+  }
+  for (std::size_t i = 0; i < length; ++i) result[i] = table[in[i]];
   return result;
 }
 

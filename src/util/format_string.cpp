@@ -40,10 +40,12 @@ NarrowString FormatString(const char* format, ...) {
       const int count = platform::_vscprintf(format, counting);
       va_end(counting);
       if (count > 0) {
-        // The string is zero-filled, so a writing pass that stops short leaves NUL bytes, as a
-        // zeroed buffer of count + 1 bytes would; count bytes fit exactly, with no NUL needed.
-        result.assign(static_cast<std::size_t>(count), '\0');
-        platform::_vsnprintf(&result[0], static_cast<std::size_t>(count), format, again);
+        // The writing pass gets count + 1 zeroed bytes, room for the output and its NUL; a pass
+        // that stops short leaves NUL bytes behind it. The result is the first count bytes.
+        const std::size_t size = static_cast<std::size_t>(count);
+        result.assign(size + 1, '\0');
+        platform::_vsnprintf(&result[0], size + 1, format, again);
+        result.resize(size);
       }
     }
   } catch (...) {

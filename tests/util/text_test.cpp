@@ -26,10 +26,13 @@ using vesk::util::Trim;
 using vesk_test::LocaleChoice;
 using vesk_test::ScopedLocale;
 
-// Bytes 1..255 in order: every byte that a NUL-terminated text can hold.
-NarrowString AllBytes() {
+// Bytes 1..255 in order, `copies` times: every byte that a NUL-terminated text can hold. One copy
+// is mapped byte by byte, three copies are long enough to be mapped through a table.
+NarrowString AllBytes(int copies = 1) {
   NarrowString bytes;
-  for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  for (int c = 0; c < copies; ++c) {
+    for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  }
   return bytes;
 }
 
@@ -110,17 +113,19 @@ TEST(CaseMappingTest, NullPointerGivesEmpty) {
 TEST(CaseMappingTest, PosixLocaleMapsOnlyAsciiLetters) {
   ScopedLocale locale(vesk_test::kPosixLocale);
   ASSERT_TRUE(locale.ok()) << MissingLocale(vesk_test::kPosixLocale);
-  const NarrowString bytes = AllBytes();
-  const NarrowString upper = ToUpper(bytes);
-  const NarrowString lower = ToLower(bytes);
-  ASSERT_EQ(upper.size(), bytes.size());
-  ASSERT_EQ(lower.size(), bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int b = static_cast<unsigned char>(bytes[i]);
-    const int want_upper = (b >= 'a' && b <= 'z') ? b - 'a' + 'A' : b;
-    const int want_lower = (b >= 'A' && b <= 'Z') ? b - 'A' + 'a' : b;
-    EXPECT_EQ(static_cast<unsigned char>(upper[i]), want_upper) << "byte " << b;
-    EXPECT_EQ(static_cast<unsigned char>(lower[i]), want_lower) << "byte " << b;
+  for (const int copies : {1, 3}) {
+    const NarrowString bytes = AllBytes(copies);
+    const NarrowString upper = ToUpper(bytes);
+    const NarrowString lower = ToLower(bytes);
+    ASSERT_EQ(upper.size(), bytes.size());
+    ASSERT_EQ(lower.size(), bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const int b = static_cast<unsigned char>(bytes[i]);
+      const int want_upper = (b >= 'a' && b <= 'z') ? b - 'a' + 'A' : b;
+      const int want_lower = (b >= 'A' && b <= 'Z') ? b - 'A' + 'a' : b;
+      EXPECT_EQ(static_cast<unsigned char>(upper[i]), want_upper) << "byte " << b;
+      EXPECT_EQ(static_cast<unsigned char>(lower[i]), want_lower) << "byte " << b;
+    }
   }
 }
 
@@ -156,15 +161,19 @@ class TextLocaleTest : public ::testing::TestWithParam<LocaleChoice> {};
 TEST_P(TextLocaleTest, FollowsTheLocaleTables) {
   ScopedLocale locale(GetParam());
   if (!locale.ok()) GTEST_SKIP() << MissingLocale(GetParam());
-  const NarrowString bytes = AllBytes();
-  const NarrowString upper = ToUpper(bytes);
-  const NarrowString lower = ToLower(bytes);
-  ASSERT_EQ(upper.size(), bytes.size());
-  ASSERT_EQ(lower.size(), bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int b = static_cast<unsigned char>(bytes[i]);
-    EXPECT_EQ(upper[i], static_cast<char>(std::toupper(b))) << "byte " << b;
-    EXPECT_EQ(lower[i], static_cast<char>(std::tolower(b))) << "byte " << b;
+  for (const int copies : {1, 3}) {
+    const NarrowString bytes = AllBytes(copies);
+    const NarrowString upper = ToUpper(bytes);
+    const NarrowString lower = ToLower(bytes);
+    ASSERT_EQ(upper.size(), bytes.size());
+    ASSERT_EQ(lower.size(), bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const int b = static_cast<unsigned char>(bytes[i]);
+      EXPECT_EQ(upper[i], static_cast<char>(std::toupper(b))) << "byte " << b;
+      EXPECT_EQ(lower[i], static_cast<char>(std::tolower(b))) << "byte " << b;
+    }
+  }
+  for (int b = 1; b < 256; ++b) {
     const NarrowString text = Byte(b) + Byte(b) + "x" + Byte(b);
     EXPECT_EQ(Trim(text), std::isspace(b) != 0 ? NarrowString("x") : text) << "byte " << b;
   }
