@@ -1,6 +1,7 @@
 set(_vesk_kernel_sources
   ${CMAKE_CURRENT_LIST_DIR}/critical_section_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_posix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exception_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/handle_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/misc_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/semaphore_posix.cpp

@@ -1,0 +1,102 @@
+// Facts of the POSIX kernel layer that have no Windows counterpart to compare with: the naming
+// notice also names the OS thread, and an exception nobody resumes ends the process.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/kernel.h"
+#include "platform/seh.h"
+
+namespace vp = vesk::platform;
+
+namespace {
+
+std::string OsThreadName(vp::DWORD id) {
+  std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+void Announce(vp::DWORD id, const char* name) {
+  const vp::ULONG_PTR arguments[4] = {0x1000, reinterpret_cast<vp::ULONG_PTR>(name), id, 0};
+  vp::RaiseContinuable(0x406D1388u, 4, arguments);
+}
+
+struct NameCase {
+  const char* name;
+  const char* given;
+  const char* shown;
+};
+
+class ThreadNameTest : public testing::TestWithParam<NameCase> {};
+
+// The OS keeps the first 15 bytes.
+TEST_P(ThreadNameTest, NoticeNamesTheCallingThread) {
+  vp::HANDLE thread = vp::CreateThread(
+      nullptr, 0,
+      [](vp::LPVOID argument) -> vp::DWORD {
+        const NameCase* c = static_cast<const NameCase*>(argument);
+        Announce(0xFFFFFFFFu, c->given);
+        return OsThreadName(vp::GetCurrentThreadId()) == c->shown ? 1 : 0;
+      },
+      const_cast<NameCase*>(&GetParam()), 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(vp::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  vp::DWORD code = 0;
+  EXPECT_NE(vp::GetExitCodeThread(thread, &code), FALSE);
+  EXPECT_EQ(code, 1u);
+  vp::CloseHandle(thread);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ThreadNameTest,
+    testing::Values(NameCase{"Short", "worker", "worker"},
+                    NameCase{"Fifteen", "abcdefghijklmno", "abcdefghijklmno"},
+                    NameCase{"Long", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmno"},
+                    NameCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+// A notice with an explicit id names that thread of the process; a null name changes nothing.
+TEST(ThreadNameTest, NoticeNamesAnotherThreadById) {
+  vp::HANDLE go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  vp::DWORD id = 0;
+  vp::HANDLE thread = vp::CreateThread(
+      nullptr, 0,
+      [](vp::LPVOID event) -> vp::DWORD {
+        vp::WaitForSingleObject(event, INFINITE);
+        return 0;
+      },
+      go, 0, &id);
+  ASSERT_NE(thread, nullptr);
+  Announce(id, "named-by-main");
+  EXPECT_EQ(OsThreadName(id), "named-by-main");
+  Announce(id, nullptr);
+  EXPECT_EQ(OsThreadName(id), "named-by-main");
+  Announce(0x7FFFFFF0u, "nobody");  // not a thread of ours: nothing happens
+  vp::SetEvent(go);
+  ASSERT_EQ(vp::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  vp::CloseHandle(thread);
+  vp::CloseHandle(go);
+}
+
+// Without a guard or a handler that resumes it, the notice still returns.
+TEST(ThreadNameTest, UnguardedNoticeReturns) {
+  const vp::ULONG_PTR arguments[4] = {0x1000, 0, 0xFFFFFFFFu, 0};
+  vp::RaiseException(0x406D1388u, 0, 4, arguments);
+  SUCCEED();
+}
+
+TEST(RaiseDeathTest, ExceptionNobodyResumesEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(vp::RaiseException(0xE0000001u, 0, 0, nullptr), "");
+}
+
+TEST(RaiseDeathTest, ResumingANonContinuableExceptionEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      VESK_SEH_CONTINUE(vp::RaiseException(0xE0000002u, EXCEPTION_NONCONTINUABLE, 0, nullptr)), "");
+}
+
+}  // namespace
