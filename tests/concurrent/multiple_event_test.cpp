@@ -142,6 +142,35 @@ TEST(MultipleEvent, TimedWaitIsReleasedBySetFromAnotherThread) {
   EXPECT_TRUE(e.IsSet(30));
 }
 
+// Two threads hand a token back and forth through two objects, blocking in Wait or TimedWait
+// every round: a wake-up lost between a waiter's check and its sleep shows as a timeout.
+TEST(MultipleEvent, PingPongLosesNoWakeUp) {
+  MultipleEvent to_b, to_a;
+  constexpr int kRounds = 3000;
+  std::atomic<int> timeouts{0};
+  std::thread b([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      if (i % 2 == 0) {
+        to_b.Wait();
+      } else if (!to_b.TimedWait(10000)) {
+        timeouts.fetch_add(1);
+      }
+      to_b.Reset(i % 32);
+      to_a.Set(31 - i % 32);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    to_b.Set(i % 32);
+    if (!to_a.TimedWait(10000)) timeouts.fetch_add(1);
+    if (!to_a.IsSet(31 - i % 32)) timeouts.fetch_add(1);
+    to_a.ResetAll();
+  }
+  b.join();
+  EXPECT_EQ(timeouts.load(), 0);
+  EXPECT_FALSE(to_a.TimedWait(0));
+  EXPECT_FALSE(to_b.TimedWait(0));
+}
+
 // Many threads set and clear their own flags at once. Whenever a thread has just set its flag
 // the event must let a wait through, and at the end the event must agree with the flags.
 TEST(MultipleEvent, InvariantHoldsUnderConcurrentSetAndReset) {
