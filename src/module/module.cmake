@@ -1,4 +1,3 @@
 target_sources(vesk_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/boundary.cpp)
-if(WIN32)
-  target_sources(vesk_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/entry_win32.cpp)
-endif()
+# The entry routine belongs to the module alone (CMakeLists.txt adds it to vesk_basics): programs
+# that link the objects statically have their own startup.

@@ -329,6 +329,186 @@ void DrawProgress(std::uint64_t done, std::int64_t total, int* last_percent) {
   std::fflush(stderr);
 }
 
+// Counts, eight bytes at a time, the line feeds and the bytes that start a character (every
+// byte but 0x80..0xBF) in p[0..n).
+// The sum of the eight byte lanes of v.
+std::uint64_t SumLanes(std::uint64_t v) {
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
+  const std::uint64_t pairs = (v & kEvenBytes) + ((v >> 8) & kEvenBytes);  // 16-bit lanes
+  return (pairs * 0x0001000100010001ULL) >> 48;
+}
+
+void CountUtf8(const unsigned char* p, size_t n, std::uint64_t* newlines, std::uint64_t* starts) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  std::uint64_t feeds = 0, continuations = 0;
+  size_t i = 0;
+  while (i + 8 <= n) {
+    // Per-byte lane counters, summed before any lane can pass 255.
+    std::uint64_t feed_lanes = 0, continuation_lanes = 0;
+    for (int round = 0; round < 255 && i + 8 <= n; ++round, i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, p + i, 8);
+      const std::uint64_t x = v ^ kFeeds;
+      // Bit 7 of each lane: set exactly where x has a zero byte (v has a line feed).
+      feed_lanes += (~(((x & kLow7) + kLow7) | x | kLow7) >> 7) & kOnes;
+      // Bit 7 set and bit 6 clear: a continuation byte.
+      continuation_lanes += ((v & ~(v << 1)) >> 7) & kOnes;
+    }
+    feeds += SumLanes(feed_lanes);
+    continuations += SumLanes(continuation_lanes);
+  }
+  for (; i < n; ++i) {
+    feeds += p[i] == 0x0A;
+    continuations += (p[i] & 0xC0) == 0x80;
+  }
+  *newlines = feeds;
+  *starts = n - continuations;
+}
+
+// Line and column over UTF-8 bytes already known to be well-formed: lines end at 0x0A, and every
+// byte that is not a continuation byte starts a character.
+struct Utf8Position {
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+
+  void Advance(const unsigned char* p, size_t n) {
+    std::uint64_t newlines = 0, starts = 0;
+    CountUtf8(p, n, &newlines, &starts);
+    if (newlines == 0) {
+      column += starts;
+      return;
+    }
+    // Column: the characters after the last line feed.
+    size_t last = n;
+    while (p[last - 1] != 0x0A) --last;
+    std::uint64_t unused = 0, tail = 0;
+    CountUtf8(p + last, n - last, &unused, &tail);
+    line += newlines;
+    column = 1 + tail;
+  }
+};
+
+// UTF-8 input into UTF-8, UTF-16 or UTF-32 output, or no output: the engine converts straight
+// into the output buffer, and positions are counted on the input bytes.
+TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
+                              const TranscodeOptions& options) {
+  TranscodeResult result;
+  const bool little = HostIsLittleEndian();
+  std::vector<unsigned char> in(kChunk + kCarry);
+  std::vector<VeskUTF16> units16(
+      options.to == Encoding::kUtf16Le || options.to == Encoding::kUtf16Be ? kChunk + kCarry : 0);
+  std::vector<VeskUTF32> units32(
+      options.to == Encoding::kUtf32Le || options.to == Encoding::kUtf32Be ||
+              options.to == Encoding::kUtf8 || options.to == Encoding::kNone
+          ? kChunk + kCarry
+          : 0);
+  std::vector<unsigned char> bytes;
+  Encoder encoder{options.to, options.mode, little, {}, {}, {}, 0};
+  Utf8Position position;
+  std::uint64_t base = 0;
+  size_t have = 0;
+  bool at_start = true;
+  int last_percent = -1;
+
+  auto write = [&](const void* data, size_t size) -> bool {
+    if (options.to == Encoding::kNone || output->Write(data, size)) return true;
+    result.io_error = output->error();
+    return false;
+  };
+  // Converts the well-formed bytes [p, p + n) (or a replacement character) and writes them.
+  auto put_units = [&](const VeskUTF32* text, size_t count) -> bool {
+    if (options.to == Encoding::kNone || count == 0) return true;
+    encoder.Encode(text, count);
+    return write(encoder.bytes.data(), encoder.bytes.size());
+  };
+
+  if (options.write_bom && options.to != Encoding::kNone) {
+    const VeskUTF32 bom = kByteOrderMark;
+    if (!put_units(&bom, 1)) return result;
+  }
+
+  for (;;) {
+    const size_t got = input.Read(in.data() + have, kChunk);
+    if (input.failed()) {
+      result.io_error = input.error();
+      return result;
+    }
+    const bool eof = got == 0;
+    const size_t n = have + got;
+    size_t pos = 0;
+    if (at_start && (n >= 3 || eof)) {
+      at_start = false;
+      if (options.strip_bom && n >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
+        position.Advance(in.data(), 3);
+        pos = 3;
+      }
+    }
+    while (pos < n && !at_start) {
+      const VeskUTF8* source = in.data() + pos;
+      ConvertResult r;
+      if (options.to == Encoding::kUtf16Le || options.to == Encoding::kUtf16Be) {
+        VeskUTF16* target = units16.data();
+        r = ConvertUTF8toUTF16(&source, in.data() + n, &target, units16.data() + units16.size(),
+                               ConvertStrict);
+        const size_t count = static_cast<size_t>(target - units16.data());
+        const bool big = options.to == Encoding::kUtf16Be;
+        if (big == little) {
+          for (size_t i = 0; i < count; ++i) {
+            units16[i] = static_cast<VeskUTF16>(((units16[i] & 0xFF) << 8) | (units16[i] >> 8));
+          }
+        }
+        if (!write(units16.data(), count * 2)) return result;
+      } else if (options.to == Encoding::kUtf8 || options.to == Encoding::kNone) {
+        // Validate through a scratch target, then pass the well-formed bytes on unchanged.
+        VeskUTF32* target = units32.data();
+        r = ConvertUTF8toUTF32(&source, in.data() + n, &target, units32.data() + units32.size(),
+                               ConvertStrict);
+        if (!write(in.data() + pos, static_cast<size_t>(source - (in.data() + pos)))) return result;
+      } else {
+        VeskUTF32* target = units32.data();
+        r = ConvertUTF8toUTF32(&source, in.data() + n, &target, units32.data() + units32.size(),
+                               ConvertStrict);
+        if (!put_units(units32.data(), static_cast<size_t>(target - units32.data()))) return result;
+      }
+      const size_t done = static_cast<size_t>(source - (in.data() + pos));
+      position.Advance(in.data() + pos, done);
+      pos += done;
+      if (r == ConvertOk || r == ConvertTargetFull) continue;
+      if (r == ConvertSourceTruncated && !eof) break;
+      // A fault: judged as the Unicode Standard does, as in the generic decoder.
+      const size_t rest = n - pos;
+      const unsigned char* at = in.data() + pos;
+      const size_t subpart = Utf8MaximalSubpart(at, rest);
+      const bool valid_lead = at[0] >= 0xC2 && at[0] <= 0xF4;
+      if (options.mode == Mode::kReplace) {
+        ++result.replacements;
+        const VeskUTF32 replacement = kReplacement;
+        if (!put_units(&replacement, 1)) return result;
+        position.column += 1;
+        pos += subpart;
+        continue;
+      }
+      Fault& fault = result.fault;
+      fault.found = true;
+      fault.truncated = eof && valid_lead && subpart == rest;
+      fault.offset = base + pos;
+      fault.line = position.line;
+      fault.column = position.column;
+      const size_t shown = std::min(rest, subpart + (valid_lead && subpart < rest ? 1 : 0));
+      fault.bytes.assign(at, at + shown);
+      return result;
+    }
+    if (options.progress) DrawProgress(base + pos, input.size(), &last_percent);
+    std::memmove(in.data(), in.data() + pos, n - pos);
+    have = n - pos;
+    base += pos;
+    if (eof) break;
+  }
+  if (options.progress && last_percent >= 0) std::fputs("\r\033[K", stderr);
+  return result;
+}
+
 }  // namespace
 
 bool ParseEncoding(const std::string& name, Encoding* encoding) {
@@ -404,6 +584,9 @@ std::string DescribeFault(const std::string& name, const Fault& fault) {
 }
 
 TranscodeResult Transcode(InputFile& input, OutputFile* output, const TranscodeOptions& options) {
+  if (options.from == Encoding::kUtf8 && options.to != Encoding::kLocale) {
+    return TranscodeUtf8(input, output, options);
+  }
   TranscodeResult result;
   const bool little = HostIsLittleEndian();
   Decoder decoder{options.from, options.mode, little, {}, {}};
