@@ -3,3 +3,8 @@ vesk_add_test(text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
 # the platform layer, which keeps no state of its own for them.
 vesk_add_test(parse_string_diff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/parse_string_diff_test.cpp
               LIBS vesk_platform)
+# FormatString carries the compiler's format checking: a compile-time probe with the leg's compiler.
+add_test(NAME format_attribute_check
+         COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DINCLUDE=${PROJECT_SOURCE_DIR}/include
+                 -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/probes/format_attribute_probe.cpp
+                 -P ${CMAKE_CURRENT_LIST_DIR}/probes/format_attribute_check.cmake)

@@ -1,0 +1,16 @@
+# Runs the leg's compiler on format_attribute_probe.cpp: matching arguments must compile with
+# format warnings as errors, swapped arguments must fail with a format warning.
+cmake_minimum_required(VERSION 3.25)
+set(_args -std=c++17 -fsyntax-only -Wformat -Werror=format -I${INCLUDE} ${SOURCE})
+execute_process(COMMAND ${CXX} ${_args} RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "matching FormatString arguments do not compile cleanly:\n${_err}")
+endif()
+execute_process(COMMAND ${CXX} -DVESK_MISMATCH ${_args} RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+if(_rc EQUAL 0)
+  message(FATAL_ERROR "mismatched FormatString arguments compile without a format warning")
+endif()
+if(NOT _err MATCHES "W(error=)?format")
+  message(FATAL_ERROR "the mismatched probe failed for another reason:\n${_err}")
+endif()
+message(STATUS "FormatString arguments are checked against the format")
