@@ -8,6 +8,7 @@
 #include <clocale>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -593,6 +594,31 @@ TEST(FormatStringTest, DecimalPointFollowsTheLocale) {
   if (!locale.ok()) GTEST_SKIP() << MissingLocale(vesk_test::kLatin1Locale);
   const std::string point = std::localeconv()->decimal_point;
   EXPECT_EQ(FormatString("%.1f", 1.5), "1" + point + "5");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The functions keep no state: threads calling them at once get their own answers.
+
+TEST(TextThreadsTest, ConcurrentCallsGetTheirOwnResults) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &wrong] {
+      for (int i = 0; i < 2000; ++i) {
+        const int n = t * 100000 + i;
+        const NarrowString text = FormatString("  %d  ", n);
+        int parsed = -1;
+        bool flag = false;
+        if (!ParseString(text.c_str(), parsed) || parsed != n) ++wrong[t];
+        if (Trim(text) != std::to_string(n)) ++wrong[t];
+        if (ToUpper(FormatString("%s%d", "ab", t)) != "AB" + std::to_string(t)) ++wrong[t];
+        if (!ParseString(ToString(i % 2 == 0).c_str(), flag) || flag != (i % 2 == 0)) ++wrong[t];
+        if (FormatString("%*d", 1500, n).size() != 1500u) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 }  // namespace
