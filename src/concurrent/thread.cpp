@@ -1,0 +1,75 @@
+// Thread: construction, the thread procedure, Join and comparison.
+#include "vesk/concurrent/thread.h"
+
+#include "concurrent/thread_impl.h"
+#include "platform/kernel.h"
+
+namespace vesk {
+namespace concurrent {
+
+ThreadImpl::~ThreadImpl() {
+  delete[] name;
+  delete starter;
+  if (handle != nullptr) platform::CloseHandle(handle);
+}
+
+platform::DWORD WINAPI ThreadImpl::Proc(platform::LPVOID thread) {
+  ThreadImpl* impl = static_cast<Thread*>(thread)->impl_;
+  char name[kMaxThreadNameLength + 1];
+  AnnounceThreadName(kThreadIdSelf, impl->CopyName(name));
+  // The creator stores handle and id right after CreateThread returns.
+  while (!impl->published.load(std::memory_order_acquire)) platform::Sleep(0);
+  impl->starter->Run();
+  return 0;
+}
+
+Thread::Thread() : impl_(new ThreadImpl) {
+  impl_->SetName("");
+  impl_->thread_id = platform::GetCurrentThreadId();
+  impl_->published.store(true, std::memory_order_relaxed);
+}
+
+Thread::Thread(IRunable* runable, const char* name) : impl_(nullptr) {
+  Init(new RunableStarter(runable), name);
+}
+
+Thread::Thread(void (*function)(), const char* name) : impl_(nullptr) {
+  Init(new FuncStarter(function), name);
+}
+
+void Thread::Init(Starter* starter, const char* name) {
+  ThreadImpl* impl = new ThreadImpl;
+  impl->starter = starter;
+  impl->SetName(name);
+  impl_ = impl;
+  if (!starter->IsEmpty()) {
+    platform::DWORD id = 0;
+    impl->handle = platform::CreateThread(nullptr, 0, &ThreadImpl::Proc, this, 0, &id);
+    if (impl->handle != nullptr) impl->thread_id = id;
+  }
+  impl->published.store(true, std::memory_order_release);
+}
+
+Thread::~Thread() { delete impl_; }
+
+bool Thread::Join() {
+  if (impl_->handle == nullptr) return true;
+  if (platform::GetCurrentThreadId() == impl_->thread_id) return false;
+  platform::WaitForSingleObject(impl_->handle, INFINITE);
+  return true;
+}
+
+bool Thread::IsNull() const { return impl_->handle == nullptr; }
+
+bool Thread::operator==(const Thread& other) const {
+  return impl_->thread_id == other.impl_->thread_id;
+}
+
+bool Thread::operator!=(const Thread& other) const {
+  return impl_->thread_id != other.impl_->thread_id;
+}
+
+void Thread::Sleep(unsigned int milliseconds) { platform::Sleep(milliseconds); }
+
+}  // namespace concurrent
+}  // namespace vesk

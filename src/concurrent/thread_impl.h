@@ -1,0 +1,120 @@
+// Internal: the private record of a Thread, its starters and the naming notice.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "platform/kernel.h"
+#include "vesk/concurrent/thread.h"
+
+// The starters are nested in an exported class, whose visibility ELF compilers pass on to them;
+// they are internal, so their vtables and type information stay out of the module's exports.
+#if defined(_WIN32)
+#define VESK_THREAD_INTERNAL
+#else
+#define VESK_THREAD_INTERNAL __attribute__((visibility("hidden")))
+#endif
+
+namespace vesk {
+namespace concurrent {
+
+// What the new thread runs. IsEmpty is true when there is nothing to run; Run runs it, and
+// does nothing when IsEmpty is true.
+class VESK_THREAD_INTERNAL Thread::Starter {
+ public:
+  virtual ~Starter() {}
+  virtual bool IsEmpty() const = 0;
+  virtual void Run() = 0;
+};
+
+// Runs a caller's IRunable, which it does not own.
+class VESK_THREAD_INTERNAL Thread::RunableStarter final : public Thread::Starter {
+ public:
+  explicit RunableStarter(IRunable* runable) : runable_(runable) {}
+  bool IsEmpty() const override { return runable_ == nullptr; }
+  void Run() override {
+    if (!IsEmpty()) runable_->Run();
+  }
+
+ private:
+  IRunable* runable_;
+};
+
+// Runs a plain function.
+class VESK_THREAD_INTERNAL Thread::FuncStarter final : public Thread::Starter {
+ public:
+  explicit FuncStarter(void (*function)()) : function_(function) {}
+  bool IsEmpty() const override { return function_ == nullptr; }
+  void Run() override {
+    if (!IsEmpty()) function_();
+  }
+
+ private:
+  void (*function_)();
+};
+
+// Longest name stored, in bytes before the NUL; longer names are refused.
+constexpr std::size_t kMaxThreadNameLength = 99;
+
+// The record behind a Thread. `handle` and `thread_id` are written once by the constructing
+// thread, after CreateThread returns; `published` (release) tells the new thread they are in
+// place, so that its own Join and comparisons see them. The name is replaced by SetName under
+// a small spin lock, because the new thread copies it while the creator may rename the
+// thread; everything else is written before the thread exists.
+struct ThreadImpl {
+  platform::HANDLE handle = nullptr;
+  ULong thread_id = 0;
+  char* name = nullptr;
+  Thread::Starter* starter = nullptr;
+  std::atomic<bool> published{false};
+  std::atomic<bool> name_locked{false};
+
+  ThreadImpl() = default;
+  ThreadImpl(const ThreadImpl&) = delete;
+  ThreadImpl& operator=(const ThreadImpl&) = delete;
+  ~ThreadImpl();
+
+  // Null: no name, the old one is released. Otherwise a copy of at most
+  // kMaxThreadNameLength bytes plus NUL replaces the old name; a longer name is refused and
+  // the old one kept, as it is when the copy cannot be allocated.
+  void SetName(const char* new_name);
+  // Copies the current name with its NUL into `buffer` (kMaxThreadNameLength + 1 bytes) and
+  // returns it, or returns null when there is no name. Safe against a concurrent SetName.
+  const char* CopyName(char* buffer);
+
+  // The thread procedure: announces the name for the calling thread, waits until the
+  // creator has stored handle and id, runs the starter once, exit code 0.
+  static platform::DWORD WINAPI Proc(platform::LPVOID thread);
+
+ private:
+  void LockName();
+  void UnlockName();
+};
+
+// The naming notice's argument words, in order.
+enum ThreadNameNoticeWord : std::size_t {
+  kNoticeType,      // always kThreadNameNoticeType
+  kNoticeName,      // address of the NUL-terminated name, 0 for none
+  kNoticeThreadId,  // thread to be named; kThreadIdSelf names the raising thread
+  kNoticeFlags,     // always 0
+  kNoticeWords
+};
+
+// The record of the naming notice: four pointer-sized argument words (16 bytes on 32-bit
+// targets), so that the name's address fits on 64-bit ones.
+struct ThreadNameNotice {
+  platform::ULONG_PTR words[kNoticeWords];
+};
+static_assert(sizeof(ThreadNameNotice) == kNoticeWords * sizeof(platform::ULONG_PTR),
+              "the notice is exactly its argument words");
+
+constexpr platform::DWORD kThreadNameNoticeCode = 0x406D1388u;
+constexpr platform::ULONG_PTR kThreadNameNoticeType = 0x1000u;
+constexpr ULong kThreadIdSelf = 0xFFFFFFFFu;
+
+// Raises the naming notice for `thread_id` with `name` (may be null) as a continuable
+// exception and resumes after it, whether or not a debugger listens.
+void AnnounceThreadName(ULong thread_id, const char* name);
+
+}  // namespace concurrent
+}  // namespace vesk
