@@ -17,6 +17,9 @@ struct ProcessResult {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input);
 
+// A path in the test temporary folder that no other test process uses at the same time.
+std::string TempPath(const std::string& name);
+
 // The folder of the running test executable, with a trailing separator.
 std::string ExecutableFolder();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,15 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "vesk_" + std::to_string(static_cast<unsigned long>(::getpid())) +
+         "_" + name;
+}
+
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input) {
-  const std::string dir = ::testing::TempDir();
-  const std::string in_path = dir + "vesk_proc_in", out_path = dir + "vesk_proc_out",
-                    err_path = dir + "vesk_proc_err";
+  const std::string in_path = TempPath("proc_in"), out_path = TempPath("proc_out"),
+                    err_path = TempPath("proc_err");
   WriteFileBytes(in_path, input);
   const std::string exe = ExecutableFolder() + program;
   std::vector<char*> argv;

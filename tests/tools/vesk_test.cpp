@@ -16,7 +16,7 @@ using vesk_test::WriteFileBytes;
 
 constexpr size_t kChunk = size_t{1} << 20;  // the tool's read size
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "vesk_tool_" + name; }
+std::string Temp(const std::string& name) { return vesk_test::TempPath("tool_" + name); }
 
 struct CheckCase {
   const char* label;
