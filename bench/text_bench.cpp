@@ -30,9 +30,15 @@ std::vector<std::string> NumberTexts() {
     const int digits = 1 + static_cast<int>(random() % (sizeof(T) == 4 ? 10 : 19));
     long long value = static_cast<long long>(random() % 1000000000000000000ULL);
     std::string text = std::to_string(value).substr(0, static_cast<std::size_t>(digits));
-    if (sizeof(T) == 4 && text.size() == 10 && text > "2147483647") text[0] = '1';
-    if (random() % 2 == 0) text = "-" + text;
-    if (random() % 8 == 0) text = " " + text + " ";
+    if (sizeof(T) == 4 && text.size() == 10 && text > "2147483647") {
+      text[0] = '1';
+    }
+    if (random() % 2 == 0) {
+      text = "-" + text;
+    }
+    if (random() % 8 == 0) {
+      text = " " + text + " ";
+    }
     texts.push_back(text);
   }
   return texts;
@@ -43,8 +49,12 @@ std::vector<std::string> NumberTexts() {
 template <typename T>
 bool FromCharsParse(const char* text, T& value) {
   const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p)) != 0) ++p;
-  if (*p == '\0') return false;
+  while (std::isspace(static_cast<unsigned char>(*p)) != 0) {
+    ++p;
+  }
+  if (*p == '\0') {
+    return false;
+  }
   errno = 0;
   const char* start = *p == '+' ? p + 1 : p;
   T parsed;
@@ -53,9 +63,13 @@ bool FromCharsParse(const char* text, T& value) {
     errno = ERANGE;
     return false;
   }
-  if (r.ec != std::errc()) return false;
+  if (r.ec != std::errc()) {
+    return false;
+  }
   for (const char* q = r.ptr; *q != '\0'; ++q) {
-    if (std::isspace(static_cast<unsigned char>(*q)) == 0) return false;
+    if (std::isspace(static_cast<unsigned char>(*q)) == 0) {
+      return false;
+    }
   }
   value = parsed;
   return true;
@@ -65,15 +79,25 @@ bool FromCharsParse(const char* text, T& value) {
 template <typename T>
 bool LibcStrtolParse(const char* text, T& value) {
   const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p)) != 0) ++p;
-  if (*p == '\0') return false;
+  while (std::isspace(static_cast<unsigned char>(*p)) != 0) {
+    ++p;
+  }
+  if (*p == '\0') {
+    return false;
+  }
   errno = 0;
   char* end = nullptr;
   const long long parsed = std::strtoll(p, &end, 10);
-  if (errno != 0) return false;
-  if (sizeof(T) == 4 && (parsed < -2147483647LL - 1 || parsed > 2147483647LL)) return false;
+  if (errno != 0) {
+    return false;
+  }
+  if (sizeof(T) == 4 && (parsed < -2147483647LL - 1 || parsed > 2147483647LL)) {
+    return false;
+  }
   for (const char* q = end; *q != '\0'; ++q) {
-    if (std::isspace(static_cast<unsigned char>(*q)) == 0) return false;
+    if (std::isspace(static_cast<unsigned char>(*q)) == 0) {
+      return false;
+    }
   }
   value = static_cast<T>(parsed);
   return true;
@@ -99,13 +123,17 @@ bool VeskLongLong(const char* text, long long& value) {
 }
 bool RuntimeInt(const char* text, int& value) {
   std::int32_t v;
-  if (!vesk::util::reference::ParseLong(text, v)) return false;
+  if (!vesk::util::reference::ParseLong(text, v)) {
+    return false;
+  }
   value = v;
   return true;
 }
 bool RuntimeLongLong(const char* text, long long& value) {
   std::int64_t v;
-  if (!vesk::util::reference::ParseInt64(text, v)) return false;
+  if (!vesk::util::reference::ParseInt64(text, v)) {
+    return false;
+  }
   value = v;
   return true;
 }
@@ -152,15 +180,21 @@ __attribute__((format(printf, 1, 2))) std::string TwoPassSnprintf(const char* fo
 
 void BM_FormatStringShort(benchmark::State& state) {
   int n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(vesk::util::FormatString("%d-%s", ++n, "x"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::util::FormatString("%d-%s", ++n, "x"));
+  }
 }
 void BM_FormatStringShortSnprintfTwoPass(benchmark::State& state) {
   int n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(TwoPassSnprintf("%d-%s", ++n, "x"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(TwoPassSnprintf("%d-%s", ++n, "x"));
+  }
 }
 void BM_FormatStringShortFmt(benchmark::State& state) {
   int n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(fmt::format("{}-{}", ++n, "x"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fmt::format("{}-{}", ++n, "x"));
+  }
 }
 BENCHMARK(BM_FormatStringShort);
 BENCHMARK(BM_FormatStringShortSnprintfTwoPass);
@@ -180,12 +214,16 @@ void BM_FormatString4K(benchmark::State& state) {
 }
 void BM_FormatString4KSnprintfTwoPass(benchmark::State& state) {
   int n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(TwoPassSnprintf("%s-%d", Text4K().c_str(), ++n));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(TwoPassSnprintf("%s-%d", Text4K().c_str(), ++n));
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
 }
 void BM_FormatString4KFmt(benchmark::State& state) {
   int n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(fmt::format("{}-{}", Text4K(), ++n));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fmt::format("{}-{}", Text4K(), ++n));
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
 }
 BENCHMARK(BM_FormatString4K);
@@ -197,7 +235,9 @@ const std::string& Text1K() {
   static const std::string text = [] {
     std::string t(24, ' ');
     const char* words[] = {"Alpha ", "BETA ", "gamma ", "Delta\t", "EpsiLon "};
-    for (int i = 0; t.size() < 1000; ++i) t += words[i % 5];
+    for (int i = 0; t.size() < 1000; ++i) {
+      t += words[i % 5];
+    }
     t.resize(1000);
     t += std::string(24, ' ');
     return t;
@@ -207,10 +247,16 @@ const std::string& Text1K() {
 
 std::string PlainTrim(const char* text) {
   const char* first = text;
-  while (*first != '\0' && std::isspace(static_cast<unsigned char>(*first)) != 0) ++first;
-  if (*first == '\0') return std::string();
+  while (*first != '\0' && std::isspace(static_cast<unsigned char>(*first)) != 0) {
+    ++first;
+  }
+  if (*first == '\0') {
+    return std::string();
+  }
   const char* last = first + std::strlen(first);
-  while (std::isspace(static_cast<unsigned char>(last[-1])) != 0) --last;
+  while (std::isspace(static_cast<unsigned char>(last[-1])) != 0) {
+    --last;
+  }
   return std::string(first, last);
 }
 
@@ -223,19 +269,27 @@ std::string PlainToLower(const char* text) {
 }
 
 void BM_Trim1K(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(vesk::util::Trim(Text1K()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::util::Trim(Text1K()));
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
 void BM_Trim1KPlainLoop(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(PlainTrim(Text1K().c_str()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PlainTrim(Text1K().c_str()));
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
 void BM_ToLower1K(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(vesk::util::ToLower(Text1K()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::util::ToLower(Text1K()));
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
 void BM_ToLower1KPlainLoop(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(PlainToLower(Text1K().c_str()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PlainToLower(Text1K().c_str()));
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
 BENCHMARK(BM_Trim1K);

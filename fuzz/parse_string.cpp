@@ -19,15 +19,21 @@ constexpr std::size_t kLocaleCount = sizeof kLocales / sizeof kLocales[0];
 // Switches only when the choice changes: setlocale is slow compared with a parse.
 void UseLocale(std::size_t index) {
   static std::size_t current = kLocaleCount;
-  if (index == current) return;
-  if (std::setlocale(LC_ALL, kLocales[index]) == nullptr) std::setlocale(LC_ALL, "C");
+  if (index == current) {
+    return;
+  }
+  if (std::setlocale(LC_ALL, kLocales[index]) == nullptr) {
+    std::setlocale(LC_ALL, "C");
+  }
   current = index;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   UseLocale(data[0] % kLocaleCount);
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string mismatch;

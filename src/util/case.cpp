@@ -16,7 +16,9 @@ constexpr std::size_t kTableFrom = 256;
 // The low byte of map(byte) for every byte of the NUL-terminated text, in order.
 template <int (*Map)(int)>
 NarrowString MapBytes(const char* text) {
-  if (text == nullptr) return NarrowString();
+  if (text == nullptr) {
+    return NarrowString();
+  }
   const std::size_t length = std::strlen(text);
   NarrowString result(length, '\0');
   const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
@@ -30,7 +32,9 @@ NarrowString MapBytes(const char* text) {
   for (int b = 0; b < 256; ++b) {
     table[b] = static_cast<char>(static_cast<unsigned char>(Map(b)));
   }
-  for (std::size_t i = 0; i < length; ++i) result[i] = table[in[i]];
+  for (std::size_t i = 0; i < length; ++i) {
+    result[i] = table[in[i]];
+  }
   return result;
 }
 

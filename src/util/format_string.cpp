@@ -20,7 +20,9 @@ constexpr std::size_t kStackBytes = 1024;
 NarrowString FormatString(const char* format, ...) {
   // The Microsoft runtimes hand a null format to their invalid-parameter handler, which may end
   // the process: refuse it before any runtime call.
-  if (format == nullptr) return NarrowString();
+  if (format == nullptr) {
+    return NarrowString();
+  }
   NarrowString result;
   va_list args;
   va_start(args, format);

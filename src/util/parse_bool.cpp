@@ -5,7 +5,9 @@ namespace vesk {
 namespace util {
 
 bool ParseString(const char* text, bool& value) {
-  if (text == nullptr) return false;
+  if (text == nullptr) {
+    return false;
+  }
   const NarrowString word = ToLower(Trim(text));
   if (word == "0" || word == "false" || word == "no") {
     value = false;

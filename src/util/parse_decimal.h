@@ -26,7 +26,9 @@ enum class DigitRun { kNone, kValue, kOverflow };
 template <typename U>
 inline DigitRun ReadDigits(const unsigned char*& p, U cutoff, unsigned cutlim, U& magnitude) {
   unsigned digit = static_cast<unsigned>(*p) - '0';
-  if (digit > 9) return DigitRun::kNone;
+  if (digit > 9) {
+    return DigitRun::kNone;
+  }
   U v = 0;
   do {
     if (v >= cutoff && (v > cutoff || digit > cutlim)) {
@@ -46,7 +48,9 @@ inline DigitRun ReadDigits(const unsigned char*& p, U cutoff, unsigned cutlim, U
 // True when every byte from p to the terminating NUL is white space.
 inline bool OnlyBlanksLeft(const unsigned char* p) {
   for (; *p != '\0'; ++p) {
-    if (platform::isspace(*p) == 0) return false;
+    if (platform::isspace(*p) == 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -56,10 +60,16 @@ template <typename S>
 inline bool ParseSignedDecimal(const char* text, S& value) {
   static_assert(std::is_signed<S>::value, "signed conversion");
   using U = typename std::make_unsigned<S>::type;
-  if (text == nullptr) return false;
+  if (text == nullptr) {
+    return false;
+  }
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (platform::isspace(*p) != 0) ++p;
-  if (*p == '\0') return false;
+  while (platform::isspace(*p) != 0) {
+    ++p;
+  }
+  if (*p == '\0') {
+    return false;
+  }
   errno = 0;
   bool negative = false;
   if (*p == '-') {
@@ -82,7 +92,9 @@ inline bool ParseSignedDecimal(const char* text, S& value) {
     case DigitRun::kValue:
       break;
   }
-  if (!OnlyBlanksLeft(p)) return false;
+  if (!OnlyBlanksLeft(p)) {
+    return false;
+  }
   if (!negative) {
     value = static_cast<S>(magnitude);
   } else if (magnitude == 0) {
@@ -97,12 +109,18 @@ inline bool ParseSignedDecimal(const char* text, S& value) {
 template <typename U>
 inline bool ParseUnsignedDecimal(const char* text, U& value) {
   static_assert(std::is_unsigned<U>::value, "unsigned conversion");
-  if (text == nullptr) return false;
+  if (text == nullptr) {
+    return false;
+  }
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (platform::isspace(*p) != 0) ++p;
+  while (platform::isspace(*p) != 0) {
+    ++p;
+  }
   // isdigit() of the locale decides whether the runtime is called at all; a byte it calls a digit
   // that is not an ASCII digit is then refused by the conversion, with errno 0.
-  if (platform::isdigit(*p) == 0) return false;
+  if (platform::isdigit(*p) == 0) {
+    return false;
+  }
   errno = 0;
   constexpr U kMax = std::numeric_limits<U>::max();
   U magnitude = 0;
@@ -115,7 +133,9 @@ inline bool ParseUnsignedDecimal(const char* text, U& value) {
     case DigitRun::kValue:
       break;
   }
-  if (!OnlyBlanksLeft(p)) return false;
+  if (!OnlyBlanksLeft(p)) {
+    return false;
+  }
   value = magnitude;
   return true;
 }

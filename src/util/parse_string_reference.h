@@ -35,11 +35,17 @@ inline bool RuntimeFlagsHighBytes() {
 // Convert is one of the runtime conversions; T its result type.
 template <typename T, typename Convert>
 inline bool ParseWithRuntime(const char* text, bool is_signed, Convert convert, T& value) {
-  if (text == nullptr) return false;
+  if (text == nullptr) {
+    return false;
+  }
   const char* start = text;
-  while (platform::isspace(static_cast<unsigned char>(*start)) != 0) ++start;
+  while (platform::isspace(static_cast<unsigned char>(*start)) != 0) {
+    ++start;
+  }
   if (is_signed) {
-    if (*start == '\0') return false;
+    if (*start == '\0') {
+      return false;
+    }
   } else if (platform::isdigit(static_cast<unsigned char>(*start)) == 0) {
     return false;
   }
@@ -47,8 +53,12 @@ inline bool ParseWithRuntime(const char* text, bool is_signed, Convert convert, 
   T converted;
   if (RuntimeFlagsHighBytes()) {
     const char* stop = start;
-    if (*stop == '+' || *stop == '-') ++stop;
-    while (*stop >= '0' && *stop <= '9') ++stop;
+    if (*stop == '+' || *stop == '-') {
+      ++stop;
+    }
+    while (*stop >= '0' && *stop <= '9') {
+      ++stop;
+    }
     const std::string run(start, stop);
     char* run_end = nullptr;
     errno = 0;
@@ -60,9 +70,13 @@ inline bool ParseWithRuntime(const char* text, bool is_signed, Convert convert, 
     converted = convert(start, &text_end, 10);
     end = text_end;
   }
-  if (errno != 0) return false;
+  if (errno != 0) {
+    return false;
+  }
   for (const char* p = end; *p != '\0'; ++p) {
-    if (platform::isspace(static_cast<unsigned char>(*p)) == 0) return false;
+    if (platform::isspace(static_cast<unsigned char>(*p)) == 0) {
+      return false;
+    }
   }
   value = converted;
   return true;
@@ -84,13 +98,17 @@ inline bool ParseUInt64(const char* text, std::uint64_t& value) {
 // The 16-bit overloads: the 32-bit procedure, then a range test.
 inline bool ParseShort(const char* text, std::int16_t& value) {
   std::int32_t parsed;
-  if (!ParseLong(text, parsed) || parsed < -32768 || parsed > 32767) return false;
+  if (!ParseLong(text, parsed) || parsed < -32768 || parsed > 32767) {
+    return false;
+  }
   value = static_cast<std::int16_t>(parsed);
   return true;
 }
 inline bool ParseUShort(const char* text, std::uint16_t& value) {
   std::uint32_t parsed;
-  if (!ParseULong(text, parsed) || parsed > 65535) return false;
+  if (!ParseULong(text, parsed) || parsed > 65535) {
+    return false;
+  }
   value = static_cast<std::uint16_t>(parsed);
   return true;
 }

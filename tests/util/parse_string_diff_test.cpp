@@ -24,20 +24,26 @@ std::string Increment(std::string digits) {
     digits[static_cast<std::size_t>(i)] = '0';
     --i;
   }
-  if (i < 0) return "1" + digits;
+  if (i < 0) {
+    return "1" + digits;
+  }
   ++digits[static_cast<std::size_t>(i)];
   return digits;
 }
 
 std::string Decrement(std::string digits) {
-  if (digits == "0") return "0";
+  if (digits == "0") {
+    return "0";
+  }
   int i = static_cast<int>(digits.size()) - 1;
   while (digits[static_cast<std::size_t>(i)] == '0') {
     digits[static_cast<std::size_t>(i)] = '9';
     --i;
   }
   --digits[static_cast<std::size_t>(i)];
-  if (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+  if (digits.size() > 1 && digits[0] == '0') {
+    digits.erase(0, 1);
+  }
   return digits;
 }
 
@@ -71,7 +77,9 @@ std::vector<std::string> BoundaryNumbers() {
     numbers.push_back(limit);
     numbers.push_back(Increment(limit));
     // A digit appended right at the cut-off of the overflow test.
-    for (char d = '0'; d <= '9'; ++d) numbers.push_back(std::string(limit) + d);
+    for (char d = '0'; d <= '9'; ++d) {
+      numbers.push_back(std::string(limit) + d);
+    }
   }
   return numbers;
 }
@@ -80,7 +88,9 @@ std::vector<std::string> BoundaryNumbers() {
 std::vector<std::string> LocaleBlanks() {
   std::vector<std::string> blanks;
   for (int b = 1; b < 256; ++b) {
-    if (std::isspace(b) != 0) blanks.push_back(std::string(1, static_cast<char>(b)));
+    if (std::isspace(b) != 0) {
+      blanks.push_back(std::string(1, static_cast<char>(b)));
+    }
   }
   return blanks;
 }
@@ -92,7 +102,9 @@ class ParseStringDiffTest : public ::testing::TestWithParam<LocaleChoice> {
     std::string mismatch;
     if (!vesk_test::AllOverloadsAgree(text.c_str(), &mismatch)) {
       ++mismatches_;
-      if (mismatches_ <= 20) ADD_FAILURE() << mismatch;
+      if (mismatches_ <= 20) {
+        ADD_FAILURE() << mismatch;
+      }
     }
   }
   void Finish() {
@@ -110,7 +122,9 @@ class ParseStringDiffTest : public ::testing::TestWithParam<LocaleChoice> {
 
 TEST_P(ParseStringDiffTest, EdgeTexts) {
   ScopedLocale locale(GetParam());
-  if (!locale.ok()) GTEST_SKIP() << MissingLocale(GetParam());
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(GetParam());
+  }
   const std::vector<std::string> blanks = LocaleBlanks();
   std::vector<std::string> around = {"",     " ",    "\t\n\v\f\r ", "x",    ".",
                                      "0x",   "e5",   " 1",          "\x80", "\xA0",
@@ -142,7 +156,9 @@ TEST_P(ParseStringDiffTest, EdgeTexts) {
 
 TEST_P(ParseStringDiffTest, RandomTexts) {
   ScopedLocale locale(GetParam());
-  if (!locale.ok()) GTEST_SKIP() << MissingLocale(GetParam());
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(GetParam());
+  }
   const std::vector<std::string> blanks = LocaleBlanks();
   const std::vector<std::string> numbers = BoundaryNumbers();
   std::mt19937 random(20261224);
@@ -155,8 +171,9 @@ TEST_P(ParseStringDiffTest, RandomTexts) {
     for (std::size_t i = 0; i < pieces; ++i) {
       switch (pick(7)) {
         case 0:  // a run of digits
-          for (std::size_t n = pick(24); n > 0; --n)
+          for (std::size_t n = pick(24); n > 0; --n) {
             text.push_back(static_cast<char>('0' + pick(10)));
+          }
           break;
         case 1:
           text += numbers[pick(numbers.size())];

@@ -32,7 +32,9 @@ using vesk_test::ScopedLocale;
 NarrowString AllBytes(int copies = 1) {
   NarrowString bytes;
   for (int c = 0; c < copies; ++c) {
-    for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    for (int b = 1; b < 256; ++b) {
+      bytes.push_back(static_cast<char>(b));
+    }
   }
   return bytes;
 }
@@ -142,7 +144,9 @@ TEST(TrimTest, PosixLocaleBlanksAreTheSixAsciiOnes) {
 
 TEST(TextLatin1Test, CaseMappingAndTrimOfHighBytes) {
   ScopedLocale locale(vesk_test::kLatin1Locale);
-  if (!locale.ok()) GTEST_SKIP() << MissingLocale(vesk_test::kLatin1Locale);
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(vesk_test::kLatin1Locale);
+  }
   // E9/C9 are e-acute in both cases here; D7 (multiplication sign) has no case.
   EXPECT_EQ(ToUpper("\xE9t\xE9 \xD7"), "\xC9T\xC9 \xD7");
   EXPECT_EQ(ToLower("\xC9T\xC9 \xD7"), "\xE9t\xE9 \xD7");
@@ -161,7 +165,9 @@ class TextLocaleTest : public ::testing::TestWithParam<LocaleChoice> {};
 
 TEST_P(TextLocaleTest, FollowsTheLocaleTables) {
   ScopedLocale locale(GetParam());
-  if (!locale.ok()) GTEST_SKIP() << MissingLocale(GetParam());
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(GetParam());
+  }
   for (const int copies : {1, 3}) {
     const NarrowString bytes = AllBytes(copies);
     const NarrowString upper = ToUpper(bytes);
@@ -381,13 +387,27 @@ class IntegerTypeNames {
  public:
   template <typename T>
   static std::string GetName(int) {
-    if (std::is_same<T, short>::value) return "short";
-    if (std::is_same<T, unsigned short>::value) return "unsigned_short";
-    if (std::is_same<T, int>::value) return "int";
-    if (std::is_same<T, unsigned int>::value) return "unsigned_int";
-    if (std::is_same<T, long>::value) return "long";
-    if (std::is_same<T, unsigned long>::value) return "unsigned_long";
-    if (std::is_same<T, long long>::value) return "long_long";
+    if (std::is_same<T, short>::value) {
+      return "short";
+    }
+    if (std::is_same<T, unsigned short>::value) {
+      return "unsigned_short";
+    }
+    if (std::is_same<T, int>::value) {
+      return "int";
+    }
+    if (std::is_same<T, unsigned int>::value) {
+      return "unsigned_int";
+    }
+    if (std::is_same<T, long>::value) {
+      return "long";
+    }
+    if (std::is_same<T, unsigned long>::value) {
+      return "unsigned_long";
+    }
+    if (std::is_same<T, long long>::value) {
+      return "long_long";
+    }
     return "unsigned_long_long";
   }
 };
@@ -431,9 +451,13 @@ TEST(IntegerParseTest, TextIsNotModified) {
 
 TEST(IntegerParseTest, LocaleBlanksSurroundTheNumber) {
   ScopedLocale locale(vesk_test::kLatin1Locale);
-  if (!locale.ok()) GTEST_SKIP() << MissingLocale(vesk_test::kLatin1Locale);
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(vesk_test::kLatin1Locale);
+  }
   for (int b = 1; b < 256; ++b) {
-    if (b >= '0' && b <= '9') continue;
+    if (b >= '0' && b <= '9') {
+      continue;
+    }
     const NarrowString text = Byte(b) + "42" + Byte(b);
     const bool blank = std::isspace(b) != 0;
     int value = 7;
@@ -591,7 +615,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, FormatLengthTest,
 
 TEST(FormatStringTest, DecimalPointFollowsTheLocale) {
   ScopedLocale locale(vesk_test::kLatin1Locale);
-  if (!locale.ok()) GTEST_SKIP() << MissingLocale(vesk_test::kLatin1Locale);
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(vesk_test::kLatin1Locale);
+  }
   const std::string point = std::localeconv()->decimal_point;
   EXPECT_EQ(FormatString("%.1f", 1.5), "1" + point + "5");
 }
@@ -609,16 +635,30 @@ TEST(TextThreadsTest, ConcurrentCallsGetTheirOwnResults) {
         const NarrowString text = FormatString("  %d  ", n);
         int parsed = -1;
         bool flag = false;
-        if (!ParseString(text.c_str(), parsed) || parsed != n) ++wrong[t];
-        if (Trim(text) != std::to_string(n)) ++wrong[t];
-        if (ToUpper(FormatString("%s%d", "ab", t)) != "AB" + std::to_string(t)) ++wrong[t];
-        if (!ParseString(ToString(i % 2 == 0).c_str(), flag) || flag != (i % 2 == 0)) ++wrong[t];
-        if (FormatString("%*d", 1500, n).size() != 1500u) ++wrong[t];
+        if (!ParseString(text.c_str(), parsed) || parsed != n) {
+          ++wrong[t];
+        }
+        if (Trim(text) != std::to_string(n)) {
+          ++wrong[t];
+        }
+        if (ToUpper(FormatString("%s%d", "ab", t)) != "AB" + std::to_string(t)) {
+          ++wrong[t];
+        }
+        if (!ParseString(ToString(i % 2 == 0).c_str(), flag) || flag != (i % 2 == 0)) {
+          ++wrong[t];
+        }
+        if (FormatString("%*d", 1500, n).size() != 1500u) {
+          ++wrong[t];
+        }
       }
     });
   }
-  for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  }
 }
 
 }  // namespace
