@@ -27,13 +27,17 @@
 // A CMyMutex cannot be copied or assigned: a copy of the lock state would be no working lock.
 class VESK_API CMyMutex {
  public:
+  // Prepares the lock, free.
   CMyMutex();
+  // Releases the lock, which no thread may hold or wait for.
   ~CMyMutex();
 
   CMyMutex(const CMyMutex&) = delete;
   CMyMutex& operator=(const CMyMutex&) = delete;
 
+  // Blocks until no other thread holds the lock, then adds a level for the calling thread.
   void acquire();
+  // Removes one level of the calling thread's hold.
   void release();
 
  private:
@@ -50,13 +54,17 @@ class VESK_API CMyMutex {
 // A guard cannot be copied or assigned (a copy that held the mutex would release it twice).
 class VESK_API CMyMutexGuard {
  public:
+  // Stores the mutex and, when lock_now is true, enters it.
   CMyMutexGuard(CMyMutex* mutex, bool lock_now);
+  // Leaves the mutex when this guard holds it.
   ~CMyMutexGuard();
 
   CMyMutexGuard(const CMyMutexGuard&) = delete;
   CMyMutexGuard& operator=(const CMyMutexGuard&) = delete;
 
+  // Enters the mutex unless this guard already holds it.
   void Lock();
+  // Leaves the mutex once when this guard holds it; does nothing otherwise.
   void Unlock();
 
  private:
@@ -81,15 +89,21 @@ class VESK_API CMyMutexGuard {
 // Destroy the object only while no thread waits on it. It cannot be copied or assigned.
 class VESK_API CMyCondEvent {
  public:
+  // A condition with no waiter.
   CMyCondEvent();
+  // Closes the kernel event; no thread may wait on the object.
   ~CMyCondEvent();
 
   CMyCondEvent(const CMyCondEvent&) = delete;
   CMyCondEvent& operator=(const CMyCondEvent&) = delete;
 
+  // Releases `mutex`, sleeps until a signal reaches this thread, takes `mutex` back; returns 0.
   int wait(CMyMutex& mutex);
+  // The same for at most timeout_ms milliseconds (-1: no limit); 1 when the time ran out, else 0.
   int wait(CMyMutex& mutex, int timeout_ms);
+  // Lets through at most one thread waiting at this moment; returns 0.
   int signal();
+  // The same as signal(): wakes at most one waiter, never all of them; returns 0.
   int broadcast();
 
  private:
@@ -103,13 +117,17 @@ class VESK_API CMyCondEvent {
 // once. Destroy the object only while no thread waits on it. It cannot be copied or assigned.
 class VESK_API CMySemaphore {
  public:
+  // A semaphore with the count 0 and the maximum 256000.
   CMySemaphore();
+  // Closes the kernel semaphore; no thread may wait on the object.
   ~CMySemaphore();
 
   CMySemaphore(const CMySemaphore&) = delete;
   CMySemaphore& operator=(const CMySemaphore&) = delete;
 
+  // Raises the count by 1; at the maximum it changes nothing.
   void post();
+  // Blocks while the count is 0, then lowers it by 1.
   void wait();
 
  private:
@@ -134,9 +152,12 @@ class VESK_API CMySemaphore {
 // Copies share the thread handle without a count of owners: call Wait() on only one of them.
 class VESK_API CMyThread {
  public:
+  // An object with no thread remembered.
   CMyThread();
+  // Copies share the source's thread handle (call Wait() on only one of them).
   CMyThread(const CMyThread& other);
   CMyThread& operator=(const CMyThread& other);
+  // Neither waits for the thread nor closes its handle: call Wait() first.
   virtual ~CMyThread();
 
   // Asks a running Run() to finish soon, for example by setting a flag or an event that Run
@@ -147,8 +168,11 @@ class VESK_API CMyThread {
   // The thread's body, called once per Active on the new thread. Returns the exit code as bool.
   virtual bool Run() = 0;
 
+  // Starts a thread that runs Run() once; 0 on success, -1 when no thread could be started.
   int Active();
+  // Waits for the remembered thread, closes its handle, forgets it; returns 0 (at once from Run).
   int Wait();
+  // False while the remembered thread runs; true once it has ended or when none is remembered.
   bool IsExit();
 
   // The procedure that Active hands to the runtime's thread starter: runs Run() on the
