@@ -45,7 +45,9 @@ VESK_API NarrowString ToLower(const NarrowString& text);
 // (isspace()) before and after it. Signed types accept one leading '+' or '-'; unsigned types
 // accept no sign. The number must fit the type, where long and unsigned long mean 32 bits on
 // every platform (-2147483648..2147483647 and 0..4294967295, also where the native long is
-// wider), short and unsigned short 16 bits, long long and unsigned long long 64 bits.
+// wider), short and unsigned short 16 bits, long long and unsigned long long 64 bits. Where
+// std::int64_t/std::uint64_t are long/unsigned long (64-bit Linux), a value of those types picks
+// the 32-bit overloads: pass a long long or unsigned long long for the 64-bit ranges.
 //
 // Returns true and stores the number in value, or returns false and leaves value untouched: for a
 // null, empty or all-blank text, a missing digit, a sign on an unsigned type, any other byte
