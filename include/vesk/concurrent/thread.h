@@ -12,6 +12,7 @@ struct ThreadImpl;
 // object, which must stay alive until Run has returned.
 class IRunable {
  public:
+  // The code to run; called once on the new thread.
   virtual void Run() = 0;
   virtual ~IRunable() {}
 };
