@@ -1,10 +1,16 @@
 // Utf8ToWideString, WideStringToUtf8 and the engine-driving helpers behind them.
 //
-// The engine converts straight into the result string, a cache-sized piece at a time. The
-// result is the one that refilling a small scratch buffer pass after pass gives: a pass that
-// ends with ConvertTargetFull always made progress and the next one resumes at the returned
-// source cursor, so the passes together convert exactly what one call into an unbounded target
-// converts, and stop at the same character.
+// The engine converts a large piece per call: UTF-8 into a stack buffer that is appended to the
+// result, UTF-16 straight into the result string after a first piece on the stack. The first
+// piece's output per input unit sizes the result once for the whole text. The result is the one
+// that refilling a small scratch buffer pass after pass gives: a pass that ends with
+// ConvertTargetFull always made progress and the next one resumes at the returned source cursor,
+// so the passes together convert exactly what one call into an unbounded target converts, and
+// stop at the same character.
+//
+// (Decoding goes through a stack buffer because making room in a char16_t string writes every
+// new unit once more: appending from a cache-hot buffer is the cheaper of the two extra passes.
+// Encoding sizes the byte string directly: its fill is a plain memset.)
 #include <limits.h>
 #include <stddef.h>
 
@@ -21,9 +27,9 @@ namespace detail {
 namespace {
 
 // Units (bytes) of the result that one engine call fills. Large enough to make the per-call
-// cost vanish, small enough that the piece stays in the first-level cache between being sized
-// and being written.
-constexpr size_t kDecodePiece = 8192;
+// cost vanish, small enough that the piece stays in the first-level cache between being written
+// and being copied or overwritten.
+constexpr size_t kDecodePiece = 4096;
 constexpr size_t kEncodePiece = 16384;
 // Below this much free capacity the encoder grows the result before the next call.
 constexpr size_t kEncodeMinRoom = 64;
@@ -45,27 +51,45 @@ void TrimCapacity(S& s) {
   if (s.capacity() - s.size() > s.size() / 2) s.shrink_to_fit();
 }
 
+// Units of output the rest of a text will likely need: the output per input unit so far
+// projected over the input left, with an eighth to spare unless every input unit so far gave
+// one output unit; never more than `most_per_unit` per input unit.
+unsigned long long ProjectRest(size_t produced, size_t consumed, size_t left,
+                               unsigned most_per_unit) {
+  const unsigned long long most = static_cast<unsigned long long>(most_per_unit) * left;
+  if (consumed == 0) return most;
+  if (produced == consumed) return left;
+  const unsigned long long projected = static_cast<unsigned long long>(produced) * left / consumed;
+  const unsigned long long padded = projected + projected / 8 + kEncodeMinRoom;
+  return padded < most ? padded : most;
+}
+
 }  // namespace
 
 ConvertResult AppendUtf8AsUtf16(WideString& out, const char* text, size_t size) {
   const VeskUTF8* source = reinterpret_cast<const VeskUTF8*>(text);
   const VeskUTF8* const source_end = source + size;
-  // A sequence of n bytes gives at most n units (four bytes give a surrogate pair), so the
-  // result never outgrows this and the pieces below never reallocate.
-  out.reserve(size);
+  VeskUTF16 piece[kDecodePiece];
   ConvertResult result = ConvertOk;
   while (source < source_end) {
-    const size_t start = out.size();
-    const size_t left = static_cast<size_t>(source_end - source);
-    const size_t room = left < kDecodePiece ? left : kDecodePiece;
-    out.resize(start + room);
-    VeskUTF16* const first = &out[start];
-    VeskUTF16* target = first;
-    result = ConvertUTF8toUTF16(&source, source_end, &target, first + room, ConvertLenient);
-    out.resize(start + static_cast<size_t>(target - first));
-    // A piece of `left` units holds all that is left; a smaller one is full after at least
-    // room - 1 units, so ConvertTargetFull always comes with progress.
-    if (result != ConvertTargetFull || target == first) break;
+    VeskUTF16* target = piece;
+    result = ConvertUTF8toUTF16(&source, source_end, &target, piece + kDecodePiece, ConvertLenient);
+    const size_t written = static_cast<size_t>(target - piece);
+    if (out.capacity() - out.size() < written) {
+      // Size the result for the whole text from the units per byte so far; the first piece
+      // decides it, and a text whose mix changes later grows again the same way.
+      const size_t consumed = static_cast<size_t>(source - reinterpret_cast<const VeskUTF8*>(text));
+      const size_t produced = out.size() + written;
+      unsigned long long want = written;
+      if (result == ConvertTargetFull) {
+        want += ProjectRest(produced, consumed, static_cast<size_t>(source_end - source), 1);
+      }
+      ReserveMore(out, want);
+    }
+    out.append(piece, written);
+    // A full piece holds at least kDecodePiece - 1 units, so ConvertTargetFull always comes with
+    // progress; the test only guards the loop.
+    if (result != ConvertTargetFull || written == 0) break;
   }
   TrimCapacity(out);
   return result;
@@ -75,24 +99,28 @@ ConvertResult AppendUtf16AsUtf8(NarrowString& out, const WideChar* text, size_t 
                                 ConvertFlags mode) {
   const VeskUTF16* source = text;
   const VeskUTF16* const source_end = source + size;
-  // Every unit but a dropped final high surrogate gives at least one byte.
-  ReserveMore(out, size);
-  ConvertResult result = ConvertOk;
+  // The first piece goes to a stack buffer: its bytes per unit tell how large the result grows,
+  // so the string is sized once, and a short text is converted by this one call.
+  VeskUTF8 head[kEncodePiece];
+  VeskUTF8* head_end = head;
+  ConvertResult result =
+      ConvertUTF16toUTF8(&source, source_end, &head_end, head + kEncodePiece, mode);
+  const size_t head_size = static_cast<size_t>(head_end - head);
+  unsigned long long want = head_size;
+  if (result == ConvertTargetFull) {
+    want += ProjectRest(head_size, static_cast<size_t>(source - text),
+                        static_cast<size_t>(source_end - source), 3);
+  }
+  ReserveMore(out, want);
+  out.append(reinterpret_cast<const char*>(head), head_size);
+  if (result != ConvertTargetFull || head_size == 0) return result;
   while (source < source_end) {
     const size_t left = static_cast<size_t>(source_end - source);
     // One unit gives at most three bytes (a pair gives four for two units).
     const size_t need = left > kEncodePiece / 3 ? kEncodePiece : left * 3;
     size_t avail = out.capacity() - out.size();
     if (avail < need && avail < kEncodeMinRoom) {
-      // Estimate what the rest needs from the bytes per unit so far, never above three per unit.
-      const unsigned long long done = static_cast<unsigned long long>(source - text);
-      unsigned long long estimate = 3ull * left;
-      if (done > 0) {
-        const unsigned long long scaled = out.size() * static_cast<unsigned long long>(left) / done;
-        const unsigned long long padded = scaled + scaled / 8 + need;
-        if (padded < estimate) estimate = padded;
-      }
-      ReserveMore(out, estimate);
+      ReserveMore(out, ProjectRest(out.size(), static_cast<size_t>(source - text), left, 3));
       avail = out.capacity() - out.size();
     }
     const size_t room = avail < need ? avail : need;
@@ -102,6 +130,8 @@ ConvertResult AppendUtf16AsUtf8(NarrowString& out, const WideChar* text, size_t 
     VeskUTF8* target = first;
     result = ConvertUTF16toUTF8(&source, source_end, &target, first + room, mode);
     out.resize(start + static_cast<size_t>(target - first));
+    // room is at least four bytes unless the string cannot grow any further, so
+    // ConvertTargetFull comes with progress; the test only guards the loop.
     if (result != ConvertTargetFull || target == first) break;
   }
   TrimCapacity(out);

@@ -1,0 +1,6 @@
+find_package(ICU COMPONENTS uc)
+if(ICU_FOUND)
+  vesk_add_bench(string_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/string_bench.cpp LIBS ICU::uc)
+else()
+  message(WARNING "ICU not found: string_bench is not built (apt-get install libicu-dev)")
+endif()
