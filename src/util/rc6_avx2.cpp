@@ -64,25 +64,31 @@ inline void StoreGroup(unsigned char* p, __m256i a, __m256i b, __m256i c, __m256
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 96), _mm256_unpackhi_epi64(t1, t3));
 }
 
-// Rotations by the low 5 bits of n in each lane. A shift count of 32 gives 0, which makes a
-// rotation by 0 come out right.
-inline __m256i Rotl(__m256i x, __m256i n) {
-  const __m256i k = _mm256_and_si256(n, _mm256_set1_epi32(31));
+// Rotations by k in each lane, where every lane of k is 0 to 31. A shift count of 32 gives 0,
+// which makes a rotation by 0 come out right.
+inline __m256i Rotl(__m256i x, __m256i k) {
   return _mm256_or_si256(_mm256_sllv_epi32(x, k),
                          _mm256_srlv_epi32(x, _mm256_sub_epi32(_mm256_set1_epi32(32), k)));
 }
 
-inline __m256i Rotr(__m256i x, __m256i n) {
-  const __m256i k = _mm256_and_si256(n, _mm256_set1_epi32(31));
+inline __m256i Rotr(__m256i x, __m256i k) {
   return _mm256_or_si256(_mm256_srlv_epi32(x, k),
                          _mm256_sllv_epi32(x, _mm256_sub_epi32(_mm256_set1_epi32(32), k)));
 }
 
-// rotl(x * (2x + 1), 5) in every lane.
-inline __m256i Mix(__m256i x) {
+// value = rotl(x * (2x + 1), 5) in every lane, and count = value mod 32, the rotation amount the
+// round takes from it. The count is the product's top five bits, which the rotation computes
+// anyway, so it comes without the masking a general rotation would need.
+struct Mixed {
+  __m256i value;
+  __m256i count;
+};
+
+inline Mixed Mix(__m256i x) {
   const __m256i odd = _mm256_or_si256(_mm256_add_epi32(x, x), _mm256_set1_epi32(1));
   const __m256i p = _mm256_mullo_epi32(x, odd);
-  return _mm256_or_si256(_mm256_slli_epi32(p, 5), _mm256_srli_epi32(p, 27));
+  const __m256i top = _mm256_srli_epi32(p, 27);
+  return {_mm256_or_si256(_mm256_slli_epi32(p, 5), top), top};
 }
 
 // One encryption round on N groups, before the word rotation (A, B, C, D) = (B, C, D, A), which
@@ -93,10 +99,10 @@ inline void EncryptRound(__m256i* a, const __m256i* b, __m256i* c, const __m256i
   const __m256i vka = _mm256_set1_epi32(static_cast<int>(ka));
   const __m256i vkc = _mm256_set1_epi32(static_cast<int>(kc));
   ForEachGroup<N>([&](auto g) {
-    const __m256i t = Mix(b[g]);
-    const __m256i u = Mix(d[g]);
-    a[g] = _mm256_add_epi32(Rotl(_mm256_xor_si256(a[g], t), u), vka);
-    c[g] = _mm256_add_epi32(Rotl(_mm256_xor_si256(c[g], u), t), vkc);
+    const Mixed t = Mix(b[g]);
+    const Mixed u = Mix(d[g]);
+    a[g] = _mm256_add_epi32(Rotl(_mm256_xor_si256(a[g], t.value), u.count), vka);
+    c[g] = _mm256_add_epi32(Rotl(_mm256_xor_si256(c[g], u.value), t.count), vkc);
   });
 }
 
@@ -108,10 +114,10 @@ inline void DecryptRound(__m256i* a, const __m256i* b, __m256i* c, const __m256i
   const __m256i vka = _mm256_set1_epi32(static_cast<int>(ka));
   const __m256i vkc = _mm256_set1_epi32(static_cast<int>(kc));
   ForEachGroup<N>([&](auto g) {
-    const __m256i u = Mix(d[g]);
-    const __m256i t = Mix(b[g]);
-    c[g] = _mm256_xor_si256(Rotr(_mm256_sub_epi32(c[g], vkc), t), u);
-    a[g] = _mm256_xor_si256(Rotr(_mm256_sub_epi32(a[g], vka), u), t);
+    const Mixed u = Mix(d[g]);
+    const Mixed t = Mix(b[g]);
+    c[g] = _mm256_xor_si256(Rotr(_mm256_sub_epi32(c[g], vkc), t.count), u.value);
+    a[g] = _mm256_xor_si256(Rotr(_mm256_sub_epi32(a[g], vka), u.count), t.value);
   });
 }
 
