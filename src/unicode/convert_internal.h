@@ -44,7 +44,7 @@ enum class Level : int {
   kPortable = 1,  // plain C++ word-at-a-time kernels
   kSse = 2,       // SSE2 / SSSE3
   kAvx2 = 3,      // AVX2 (with BMI1/BMI2)
-  kAvx512 = 4,    // AVX-512 BW/VL/VBMI2 (with BMI2)
+  kAvx512 = 4,    // AVX-512 BW/VL/VBMI/VBMI2 (with BMI2)
 };
 constexpr int kLevelCount = 5;
 

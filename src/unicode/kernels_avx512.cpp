@@ -49,37 +49,105 @@ inline Utf8Classes Classify(__m512i v, std::uint64_t loaded) {
   return c;
 }
 
-// Checks the leads of window positions [0, n) and finds how many bytes their characters take.
-// Returns that count, or 0 when the window is not made of whole valid characters. `b1` holds
-// the bytes one position further on (for the second-byte range rules).
-inline std::ptrdiff_t CheckUtf8Window(const Utf8Classes& c, std::uint64_t win, __m256i b0,
-                                      __m256i b1, std::ptrdiff_t n) {
-  const std::uint64_t lead = ~c.cont & win;
-  if ((lead & ~(c.is1 | c.is2 | c.is3 | c.is4)) != 0) return 0;
-  const std::uint64_t l2 = c.is2 & lead, l3 = c.is3 & lead, l4 = c.is4 & lead;
-  const std::uint64_t expect = ((l2 | l3 | l4) << 1) | ((l3 | l4) << 2) | (l4 << 3);
-  // Continuations exactly where announced up to position n, and every announced one present.
-  if (((c.cont ^ expect) & LowBits64(n + 1)) != 0 || (expect & ~c.cont) != 0) return 0;
-  const __mmask32 m = static_cast<__mmask32>(lead);
-  const __mmask32 e0 =
-      _mm256_mask_cmpeq_epu8_mask(m, b0, _mm256_set1_epi8(static_cast<char>(0xE0)));
-  const __mmask32 ed =
-      _mm256_mask_cmpeq_epu8_mask(m, b0, _mm256_set1_epi8(static_cast<char>(0xED)));
-  const __mmask32 f0 =
-      _mm256_mask_cmpeq_epu8_mask(m, b0, _mm256_set1_epi8(static_cast<char>(0xF0)));
-  const __mmask32 f4 =
-      _mm256_mask_cmpeq_epu8_mask(m, b0, _mm256_set1_epi8(static_cast<char>(0xF4)));
-  const __mmask32 bad =
-      _mm256_mask_cmplt_epu8_mask(e0, b1, _mm256_set1_epi8(static_cast<char>(0xA0))) |
-      _mm256_mask_cmpgt_epu8_mask(ed, b1, _mm256_set1_epi8(static_cast<char>(0x9F))) |
-      _mm256_mask_cmplt_epu8_mask(f0, b1, _mm256_set1_epi8(static_cast<char>(0x90))) |
-      _mm256_mask_cmpgt_epu8_mask(f4, b1, _mm256_set1_epi8(static_cast<char>(0x8F)));
-  if (bad != 0) return 0;
-  return n + Pop64((expect >> n) & 7);
+// Bounds of the second byte by the low six bits of a three- or four-byte lead (E0..F4 are
+// entries 20..34).
+struct SecondByteBounds {
+  alignas(64) unsigned char low[64];
+  alignas(64) unsigned char high[64];
+  constexpr SecondByteBounds() : low(), high() {
+    for (int i = 0; i < 64; ++i) {
+      low[i] = 0x80;
+      high[i] = 0xBF;
+    }
+    low[0x20] = 0xA0;   // E0
+    high[0x2D] = 0x9F;  // ED
+    low[0x30] = 0x90;   // F0
+    high[0x34] = 0x8F;  // F4
+  }
+};
+constexpr SecondByteBounds kSecondBounds{};
+constexpr const unsigned char* kSecondLow = kSecondBounds.low;
+constexpr const unsigned char* kSecondHigh = kSecondBounds.high;
+
+// One window of UTF-8 bytes at s: up to kWindow8 lead positions, with the bytes one, two and
+// three positions further on (masked loads: nothing at or past the source end is read).
+constexpr std::ptrdiff_t kWindow8 = 61;  // a character starting in it ends by position 63
+
+struct Utf8Window {
+  __m512i b0, b1, b2, b3;
+  std::uint64_t lead, l2, l3, l4;  // lead positions in the window, by length
+  std::ptrdiff_t used;             // bytes that the window's characters take; 0: refused
+};
+
+inline __m512i LoadBytes64(const VeskUTF8* p, std::ptrdiff_t avail, bool whole) {
+  return _mm512_maskz_loadu_epi8(whole ? ~0ull : LowBits64(avail), p);
 }
 
-inline __m256i LoadBytes32(const VeskUTF8* p, std::ptrdiff_t avail) {
-  return _mm256_maskz_loadu_epi8(LowBits32(avail), p);
+// Checks that positions [0, n) start whole, valid characters of one to four bytes, and finds
+// how many bytes they take. The advance depends only on the continuation mask; the checks only
+// decide whether the window is refused.
+inline void ReadUtf8Window(const VeskUTF8* s, std::ptrdiff_t avail, bool need_b3, Utf8Window& w) {
+  const bool whole = avail >= 67;
+  w.b0 = LoadBytes64(s, avail, whole);
+  w.b1 = LoadBytes64(s + 1, avail - 1, whole);
+  w.b2 = LoadBytes64(s + 2, avail - 2, whole);
+  if (need_b3) w.b3 = LoadBytes64(s + 3, avail - 3, whole);
+  const std::uint64_t loaded = whole ? ~0ull : LowBits64(avail);
+  const Utf8Classes c = Classify(w.b0, loaded);
+  std::ptrdiff_t n = avail < kWindow8 ? avail : kWindow8;
+  w.used = 0;
+  const std::uint64_t win = LowBits64(n);
+  const std::uint64_t lead = ~c.cont & win;
+  const std::uint64_t trail = ~(c.cont >> n);
+  const std::ptrdiff_t spill = __builtin_ctzll(trail);  // continuation bytes right after n
+  w.lead = lead;
+  w.l2 = c.is2 & lead;
+  w.l3 = c.is3 & lead;
+  w.l4 = c.is4 & lead;
+  const std::uint64_t expect = ((w.l2 | w.l3 | w.l4) << 1) | ((w.l3 | w.l4) << 2) | (w.l4 << 3);
+  const std::uint64_t bad_lead = lead & ~(c.is1 | c.is2 | c.is3 | c.is4);
+  // Continuations exactly where announced, including those past the window.
+  const std::uint64_t mismatch = (c.cont ^ expect) & LowBits64(n + spill + 1);
+  if ((bad_lead | mismatch) != 0) return;
+  // Every continuation past the window must be announced (none cut off by the source end).
+  if (spill != Pop64((expect >> n) & 7)) return;
+  // Second-byte ranges of the three- and four-byte leads, looked up by the lead's low six bits:
+  // E0 needs A0..BF, ED 80..9F, F0 90..BF, F4 80..8F, every other lead 80..BF.
+  const std::uint64_t wide_lead = w.l3 | w.l4;
+  const __m512i lower = _mm512_permutexvar_epi8(w.b0, _mm512_load_si512(kSecondLow));
+  const __m512i upper = _mm512_permutexvar_epi8(w.b0, _mm512_load_si512(kSecondHigh));
+  const std::uint64_t bad_second = _mm512_mask_cmplt_epu8_mask(wide_lead, w.b1, lower) |
+                                   _mm512_mask_cmpgt_epu8_mask(wide_lead, w.b1, upper);
+  if (bad_second != 0) return;
+  w.used = n + spill;
+}
+
+// UTF-16 values of 32 positions (one lane per byte position, from the bytes at each position
+// and the two after it): the code unit of a one- to three-byte character at its lead, the high
+// surrogate at a four-byte lead and the low surrogate at the position after it.
+inline __m512i Utf16Lanes(__m256i b0, __m256i b1, __m256i b2, std::uint32_t l2, std::uint32_t l3,
+                          std::uint32_t l4, std::uint32_t after4) {
+  const __m512i w0 = _mm512_cvtepu8_epi16(b0);
+  const __m512i w1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), Set16(0x3F));
+  const __m512i w2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), Set16(0x3F));
+  const __m512i v2 = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, Set16(0x1F)), 6), w1);
+  const __m512i v3 =
+      _mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_or_si512(_mm512_slli_epi16(w1, 6), w2));
+  __m512i out = _mm512_mask_mov_epi16(w0, l2, v2);
+  out = _mm512_mask_mov_epi16(out, l3, v3);
+  // Four-byte characters are rarer; their lanes are computed only when there are some.
+  if ((l4 | after4) != 0) {
+    const __m512i top =
+        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, Set16(0x07)), 8),
+                        _mm512_or_si512(_mm512_slli_epi16(w1, 2), _mm512_srli_epi16(w2, 4)));
+    const __m512i hi4 = _mm512_add_epi16(top, Set16(0xD7C0));
+    const __m512i lo4 = _mm512_or_si512(
+        Set16(0xDC00),
+        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w1, Set16(0x0F)), 6), w2));
+    out = _mm512_mask_mov_epi16(out, l4, hi4);
+    out = _mm512_mask_mov_epi16(out, after4, lo4);
+  }
+  return out;
 }
 
 void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, VeskUTF16* de) {
@@ -99,51 +167,52 @@ void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, V
         continue;
       }
     }
-    const std::uint64_t loaded = LowBits64(avail);
-    const __m512i v = _mm512_maskz_loadu_epi8(loaded, s);
-    const Utf8Classes c = Classify(v, loaded);
-    std::ptrdiff_t n = avail < 32 ? avail : 32;
-    // A four-byte character needs its second lane inside the window.
-    if ((c.is4 >> (n - 1)) & 1) --n;
-    if (n <= 0) break;
-    const std::uint64_t win = LowBits64(n);
-    const __m256i b0 = _mm512_castsi512_si256(v);
-    const __m256i b1 = LoadBytes32(s + 1, avail - 1);
-    const __m256i b2 = LoadBytes32(s + 2, avail - 2);
-    const std::ptrdiff_t used = CheckUtf8Window(c, win, b0, b1, n);
-    if (used == 0) break;
-    const std::uint32_t lead = static_cast<std::uint32_t>(~c.cont & win);
-    const std::uint32_t l2 = static_cast<std::uint32_t>(c.is2) & lead;
-    const std::uint32_t l3 = static_cast<std::uint32_t>(c.is3) & lead;
-    const std::uint32_t l4 = static_cast<std::uint32_t>(c.is4) & lead;
-    const std::uint32_t keep = lead | (l4 << 1);
-    const int count = Pop32(keep);
-    if (room < count) break;
-    const __m512i w0 = _mm512_cvtepu8_epi16(b0);
-    const __m512i w1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), Set16(0x3F));
-    const __m512i w2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), Set16(0x3F));
-    const __m512i v2 = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, Set16(0x1F)), 6), w1);
-    const __m512i v3 =
-        _mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_or_si512(_mm512_slli_epi16(w1, 6), w2));
-    // High surrogate from the lead's lane, low surrogate in the next lane (the second byte's).
-    const __m512i top =
-        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, Set16(0x07)), 8),
-                        _mm512_or_si512(_mm512_slli_epi16(w1, 2), _mm512_srli_epi16(w2, 4)));
-    const __m512i hi4 = _mm512_add_epi16(top, Set16(0xD7C0));
-    const __m512i lo4 = _mm512_or_si512(
-        Set16(0xDC00),
-        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w1, Set16(0x0F)), 6), w2));
-    __m512i out = w0;
-    out = _mm512_mask_mov_epi16(out, l2, v2);
-    out = _mm512_mask_mov_epi16(out, l3, v3);
-    out = _mm512_mask_mov_epi16(out, l4, hi4);
-    out = _mm512_mask_mov_epi16(out, l4 << 1, lo4);
-    _mm512_mask_storeu_epi16(d, LowBits32(count), _mm512_maskz_compress_epi16(keep, out));
-    s += used;
-    d += count;
+    Utf8Window w;
+    ReadUtf8Window(s, avail, false, w);
+    if (w.used == 0) break;
+    const std::uint64_t keep = w.lead | (w.l4 << 1);
+    const std::uint32_t k0 = static_cast<std::uint32_t>(keep);
+    const std::uint32_t k1 = static_cast<std::uint32_t>(keep >> 32);
+    const int c0 = Pop32(k0), c1 = Pop32(k1);
+    if (room < c0 + c1) break;
+    const __m512i out0 = Utf16Lanes(
+        _mm512_castsi512_si256(w.b0), _mm512_castsi512_si256(w.b1), _mm512_castsi512_si256(w.b2),
+        static_cast<std::uint32_t>(w.l2), static_cast<std::uint32_t>(w.l3),
+        static_cast<std::uint32_t>(w.l4), k0 & ~static_cast<std::uint32_t>(w.lead));
+    const __m512i out1 =
+        Utf16Lanes(_mm512_extracti64x4_epi64(w.b0, 1), _mm512_extracti64x4_epi64(w.b1, 1),
+                   _mm512_extracti64x4_epi64(w.b2, 1), static_cast<std::uint32_t>(w.l2 >> 32),
+                   static_cast<std::uint32_t>(w.l3 >> 32), static_cast<std::uint32_t>(w.l4 >> 32),
+                   k1 & ~static_cast<std::uint32_t>(w.lead >> 32));
+    _mm512_mask_storeu_epi16(d, LowBits32(c0), _mm512_maskz_compress_epi16(k0, out0));
+    _mm512_mask_storeu_epi16(d + c0, LowBits32(c1), _mm512_maskz_compress_epi16(k1, out1));
+    s += w.used;
+    d += c0 + c1;
   }
   source = s;
   target = d;
+}
+
+// Code points of 16 positions (one lane per byte position) from the bytes there and after.
+inline __m512i Utf32Lanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __mmask16 l2,
+                          __mmask16 l3, __mmask16 l4) {
+  const __m512i m6 = Set32(0x3F);
+  const __m512i w0 = _mm512_cvtepu8_epi32(b0);
+  const __m512i w1 = _mm512_and_si512(_mm512_cvtepu8_epi32(b1), m6);
+  const __m512i w2 = _mm512_and_si512(_mm512_cvtepu8_epi32(b2), m6);
+  const __m512i w3 = _mm512_and_si512(_mm512_cvtepu8_epi32(b3), m6);
+  const __m512i v2 = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(w0, Set32(0x1F)), 6), w1);
+  const __m512i v3 = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(w0, Set32(0x0F)), 12),
+                                     _mm512_or_si512(_mm512_slli_epi32(w1, 6), w2));
+  const __m512i v4 =
+      _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(w0, Set32(0x07)), 18),
+                                      _mm512_slli_epi32(w1, 12)),
+                      _mm512_or_si512(_mm512_slli_epi32(w2, 6), w3));
+  __m512i out = w0;
+  out = _mm512_mask_mov_epi32(out, l2, v2);
+  out = _mm512_mask_mov_epi32(out, l3, v3);
+  out = _mm512_mask_mov_epi32(out, l4, v4);
+  return out;
 }
 
 void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, VeskUTF32* de) {
@@ -165,45 +234,52 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
         continue;
       }
     }
-    const std::uint64_t loaded = LowBits64(avail);
-    const __m512i v = _mm512_maskz_loadu_epi8(loaded, s);
-    const Utf8Classes c = Classify(v, loaded);
-    const std::ptrdiff_t n = avail < 16 ? avail : 16;
-    const std::uint64_t win = LowBits64(n);
-    const __m256i b0 = _mm512_castsi512_si256(v);
-    const __m256i b1 = LoadBytes32(s + 1, avail - 1);
-    const std::ptrdiff_t used = CheckUtf8Window(c, win, b0, b1, n);
-    if (used == 0) break;
-    const std::uint32_t lead = static_cast<std::uint32_t>(~c.cont & win);
-    const int count = Pop32(lead);
-    if (room < count) break;
-    const __mmask16 l2 = static_cast<__mmask16>(c.is2 & lead);
-    const __mmask16 l3 = static_cast<__mmask16>(c.is3 & lead);
-    const __mmask16 l4 = static_cast<__mmask16>(c.is4 & lead);
-    const __m512i mask6 = Set32(0x3F);
-    const __m512i w0 = _mm512_cvtepu8_epi32(_mm256_castsi256_si128(b0));
-    const __m512i w1 = _mm512_and_si512(_mm512_cvtepu8_epi32(_mm256_castsi256_si128(b1)), mask6);
-    const __m512i w2 = _mm512_and_si512(_mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(
-                                            static_cast<__mmask16>(LowBits32(avail - 2)), s + 2)),
-                                        mask6);
-    const __m512i w3 = _mm512_and_si512(_mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(
-                                            static_cast<__mmask16>(LowBits32(avail - 3)), s + 3)),
-                                        mask6);
-    const __m512i v2 = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(w0, Set32(0x1F)), 6), w1);
-    const __m512i v3 = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(w0, Set32(0x0F)), 12),
-                                       _mm512_or_si512(_mm512_slli_epi32(w1, 6), w2));
-    const __m512i v4 =
-        _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(w0, Set32(0x07)), 18),
-                                        _mm512_slli_epi32(w1, 12)),
-                        _mm512_or_si512(_mm512_slli_epi32(w2, 6), w3));
-    __m512i out = w0;
-    out = _mm512_mask_mov_epi32(out, l2, v2);
-    out = _mm512_mask_mov_epi32(out, l3, v3);
-    out = _mm512_mask_mov_epi32(out, l4, v4);
-    _mm512_mask_storeu_epi32(d, static_cast<__mmask16>(LowBits32(count)),
-                             _mm512_maskz_compress_epi32(static_cast<__mmask16>(lead), out));
-    s += used;
-    d += count;
+    Utf8Window w;
+    ReadUtf8Window(s, avail, true, w);
+    if (w.used == 0) break;
+    const int total = Pop64(w.lead);
+    if (room < total) break;
+    VeskUTF32* out = d;
+    for (int q = 0; q < 4; ++q) {
+      const int shift = 16 * q;
+      const __mmask16 k = static_cast<__mmask16>(w.lead >> shift);
+      __m128i q0, q1, q2, q3;
+      switch (q) {
+        case 0:
+          q0 = _mm512_extracti32x4_epi32(w.b0, 0);
+          q1 = _mm512_extracti32x4_epi32(w.b1, 0);
+          q2 = _mm512_extracti32x4_epi32(w.b2, 0);
+          q3 = _mm512_extracti32x4_epi32(w.b3, 0);
+          break;
+        case 1:
+          q0 = _mm512_extracti32x4_epi32(w.b0, 1);
+          q1 = _mm512_extracti32x4_epi32(w.b1, 1);
+          q2 = _mm512_extracti32x4_epi32(w.b2, 1);
+          q3 = _mm512_extracti32x4_epi32(w.b3, 1);
+          break;
+        case 2:
+          q0 = _mm512_extracti32x4_epi32(w.b0, 2);
+          q1 = _mm512_extracti32x4_epi32(w.b1, 2);
+          q2 = _mm512_extracti32x4_epi32(w.b2, 2);
+          q3 = _mm512_extracti32x4_epi32(w.b3, 2);
+          break;
+        default:
+          q0 = _mm512_extracti32x4_epi32(w.b0, 3);
+          q1 = _mm512_extracti32x4_epi32(w.b1, 3);
+          q2 = _mm512_extracti32x4_epi32(w.b2, 3);
+          q3 = _mm512_extracti32x4_epi32(w.b3, 3);
+          break;
+      }
+      const __m512i v =
+          Utf32Lanes(q0, q1, q2, q3, static_cast<__mmask16>(w.l2 >> shift),
+                     static_cast<__mmask16>(w.l3 >> shift), static_cast<__mmask16>(w.l4 >> shift));
+      const int c = Pop32(k);
+      _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(c)),
+                               _mm512_maskz_compress_epi32(k, v));
+      out += c;
+    }
+    s += w.used;
+    d = out;
   }
   source = s;
   target = d;
@@ -220,27 +296,51 @@ struct Encoded {
 inline Encoded EncodeLanes(__m512i v, __mmask16 two, __mmask16 three, __mmask16 four) {
   const __m512i m6 = Set32(0x3F);
   const __m512i c80 = Set32(0x80);
-  const __m512i t0 = _mm512_or_si512(_mm512_and_si512(v, m6), c80);                         // last
-  const __m512i t1 = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(v, 6), m6), c80);   // -2
-  const __m512i t2 = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(v, 12), m6), c80);  // -3
+  const __m512i t0 = _mm512_or_si512(_mm512_and_si512(v, m6), c80);                        // last
+  const __m512i t1 = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(v, 6), m6), c80);  // -2
   const __m512i w2 = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(v, 6), Set32(0xC0)),
                                      _mm512_slli_epi32(t0, 8));
   const __m512i w3 =
       _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(v, 12), Set32(0xE0)),
                       _mm512_or_si512(_mm512_slli_epi32(t1, 8), _mm512_slli_epi32(t0, 16)));
-  const __m512i w4 =
-      _mm512_or_si512(_mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(v, 18), Set32(0xF0)),
-                                      _mm512_slli_epi32(t2, 8)),
-                      _mm512_or_si512(_mm512_slli_epi32(t1, 16), _mm512_slli_epi32(t0, 24)));
-  __m512i out = v;
-  out = _mm512_mask_mov_epi32(out, two, w2);
+  __m512i out = _mm512_mask_mov_epi32(v, two, w2);
   out = _mm512_mask_mov_epi32(out, three, w3);
-  out = _mm512_mask_mov_epi32(out, four, w4);
-  __m512i lens = Set32(0xFF);
-  lens = _mm512_mask_mov_epi32(lens, two, Set32(0xFFFF));
+  __m512i lens = _mm512_mask_mov_epi32(Set32(0xFF), two, Set32(0xFFFF));
   lens = _mm512_mask_mov_epi32(lens, three, Set32(0xFFFFFF));
-  lens = _mm512_mask_mov_epi32(lens, four, Set32(0xFFFFFFFF));
+  if (four != 0) {
+    const __m512i t2 = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(v, 12), m6), c80);
+    const __m512i w4 =
+        _mm512_or_si512(_mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(v, 18), Set32(0xF0)),
+                                        _mm512_slli_epi32(t2, 8)),
+                        _mm512_or_si512(_mm512_slli_epi32(t1, 16), _mm512_slli_epi32(t0, 24)));
+    out = _mm512_mask_mov_epi32(out, four, w4);
+    lens = _mm512_mask_mov_epi32(lens, four, Set32(0xFFFFFFFF));
+  }
   return {out, lens};
+}
+
+// Lane i of the result holds lane i - 1 of x (lane 0 holds lane 31).
+alignas(64) constexpr std::uint16_t kPreviousLane[32] = {31, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                                         10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+
+// Surrogate pairs of one half (16 lanes): the high unit's lane takes the first two bytes of the
+// four-byte form, the low unit's lane the last two. x and xp hold (high AND 3FF) + 40 of each
+// lane and of the lane before it.
+inline void AddPairs(Encoded& e, __m512i u, __m512i x, __m512i xp, __mmask16 hm, __mmask16 lm) {
+  if ((hm | lm) == 0) return;
+  const __m512i wh = _mm512_or_si512(
+      _mm512_or_si512(_mm512_srli_epi32(x, 8), Set32(0xF0)),
+      _mm512_slli_epi32(
+          _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(x, 2), Set32(0x3F)), Set32(0x80)), 8));
+  const __m512i wl = _mm512_or_si512(
+      _mm512_or_si512(Set32(0x80),
+                      _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(xp, Set32(3)), 4),
+                                      _mm512_and_si512(_mm512_srli_epi32(u, 6), Set32(0x0F)))),
+      _mm512_slli_epi32(_mm512_or_si512(_mm512_and_si512(u, Set32(0x3F)), Set32(0x80)), 8));
+  e.bytes = _mm512_mask_mov_epi32(e.bytes, hm, wh);
+  e.bytes = _mm512_mask_mov_epi32(e.bytes, lm, wl);
+  e.lens = _mm512_mask_mov_epi32(e.lens, static_cast<__mmask16>(hm | lm), Set32(0xFFFF));
 }
 
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
@@ -250,15 +350,25 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
+    if (avail >= 64 && room >= 64) {
+      const __m512i a = _mm512_loadu_si512(s);
+      const __m512i b = _mm512_loadu_si512(s + 16);
+      const __m512i c = _mm512_loadu_si512(s + 32);
+      const __m512i e = _mm512_loadu_si512(s + 48);
+      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, e));
+      if (_mm512_test_epi32_mask(any, Set32(0xFFFFFF80u)) == 0) {
+        __m128i* out = reinterpret_cast<__m128i*>(d);
+        _mm_storeu_si128(out + 0, _mm512_cvtepi32_epi8(a));
+        _mm_storeu_si128(out + 1, _mm512_cvtepi32_epi8(b));
+        _mm_storeu_si128(out + 2, _mm512_cvtepi32_epi8(c));
+        _mm_storeu_si128(out + 3, _mm512_cvtepi32_epi8(e));
+        s += 64;
+        d += 64;
+        continue;
+      }
+    }
     const __mmask16 loaded = static_cast<__mmask16>(LowBits32(avail));
     const __m512i v = _mm512_maskz_loadu_epi32(loaded, s);
-    const __mmask16 ascii = _mm512_mask_cmplt_epu32_mask(loaded, v, Set32(0x80));
-    if (ascii == 0xFFFF && room >= 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm512_cvtepi32_epi8(v));
-      s += 16;
-      d += 16;
-      continue;
-    }
     const __mmask16 surrogate =
         _mm512_cmplt_epu32_mask(_mm512_sub_epi32(v, Set32(0xD800)), Set32(0x800));
     const __mmask16 above = _mm512_cmpgt_epu32_mask(v, Set32(0x10FFFF));
@@ -292,13 +402,54 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
-    if (avail >= 32 && room >= 32) {
+    if (avail >= 32) {
       const __m512i a = _mm512_loadu_si512(s);
-      if (_mm512_cmpge_epu16_mask(a, Set16(0x80)) == 0) {
+      const std::uint32_t wide = _mm512_cmpge_epu16_mask(a, Set16(0x80));
+      if (wide == 0 && room >= 32) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm512_cvtepi16_epi8(a));
         s += 32;
         d += 32;
         continue;
+      }
+      const std::uint32_t surrogates =
+          _mm512_cmpeq_epi16_mask(_mm512_and_si512(a, Set16(0xF800)), Set16(0xD800));
+      std::uint32_t hi = 0, lo = 0;
+      bool whole = surrogates == 0;
+      if (!whole) {
+        // Only whole pairs, none cut by the end of the 32 units.
+        const __m512i top6 = _mm512_and_si512(a, Set16(0xFC00));
+        hi = _mm512_cmpeq_epi16_mask(top6, Set16(0xD800));
+        lo = _mm512_cmpeq_epi16_mask(top6, Set16(0xDC00));
+        whole = lo == (hi << 1) && (hi >> 31) == 0;
+      }
+      if (whole) {
+        const std::uint32_t three = _mm512_cmpge_epu16_mask(a, Set16(0x800)) & ~surrogates;
+        const std::uint32_t two = wide & ~three & ~surrogates;
+        const __m512i u0 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(a));
+        const __m512i u1 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(a, 1));
+        Encoded e0 = EncodeLanes(u0, static_cast<__mmask16>(two), static_cast<__mmask16>(three), 0);
+        Encoded e1 = EncodeLanes(u1, static_cast<__mmask16>(two >> 16),
+                                 static_cast<__mmask16>(three >> 16), 0);
+        if (surrogates != 0) {
+          const __m512i x = _mm512_add_epi16(_mm512_and_si512(a, Set16(0x3FF)), Set16(0x40));
+          const __m512i xp = _mm512_permutexvar_epi16(_mm512_load_si512(kPreviousLane), x);
+          AddPairs(e0, u0, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(x)),
+                   _mm512_cvtepu16_epi32(_mm512_castsi512_si256(xp)), static_cast<__mmask16>(hi),
+                   static_cast<__mmask16>(lo));
+          AddPairs(e1, u1, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(x, 1)),
+                   _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(xp, 1)),
+                   static_cast<__mmask16>(hi >> 16), static_cast<__mmask16>(lo >> 16));
+        }
+        const std::uint64_t k0 = _mm512_test_epi8_mask(e0.lens, e0.lens);
+        const std::uint64_t k1 = _mm512_test_epi8_mask(e1.lens, e1.lens);
+        const int c0 = Pop64(k0), c1 = Pop64(k1);
+        if (room >= c0 + c1) {
+          _mm512_mask_storeu_epi8(d, LowBits64(c0), _mm512_maskz_compress_epi8(k0, e0.bytes));
+          _mm512_mask_storeu_epi8(d + c0, LowBits64(c1), _mm512_maskz_compress_epi8(k1, e1.bytes));
+          s += 32;
+          d += c0 + c1;
+          continue;
+        }
       }
     }
     const __mmask16 loaded = static_cast<__mmask16>(LowBits32(avail));
