@@ -52,6 +52,15 @@ def read_comment(lines, i):
     return None
 
 
+def ends_group(line):
+    """A line that a group of declarations must not reach across."""
+    stripped = line.lstrip()
+    if stripped.startswith(("}", "public:", "private:", "protected:")):
+        return True
+    # Conditional directives: a group must open and close in the same branch.
+    return stripped.startswith("#") and not stripped.startswith("#define")
+
+
 def doc(indent, text):
     return [indent + "/// " + t if t else indent + "///" for t in text]
 
@@ -75,9 +84,28 @@ def main():
             indent = re.match(r"^(\s*)", line).group(1)
             # Collect the declarations that follow without a blank line.
             k = j
-            while k < len(source) and source[k].strip() and not read_comment(source, k):
+            while (k < len(source) and source[k].strip() and not read_comment(source, k)
+                   and not ends_group(source[k])):
                 k += 1
             decls = source[j:k]
+            if not decls and j < len(source) and source[j].lstrip().startswith("#if"):
+                # A block above a conditional documents each macro or type that its branches define.
+                depth = 0
+                k = j
+                while k < len(source):
+                    stripped = source[k].lstrip()
+                    if stripped.startswith("#if"):
+                        depth += 1
+                    elif stripped.startswith("#endif"):
+                        depth -= 1
+                    if stripped.startswith(("#define", "typedef", "using ")):
+                        out.extend(doc(indent, text))
+                    out.append(source[k])
+                    k += 1
+                    if depth == 0:
+                        break
+                i = k
+                continue
             if not decls or decls[0].lstrip().startswith(("#endif", "}", "public:", "private:",
                                                            "protected:", "#else", "#elif")):
                 out.extend(doc(indent, text) if not decls else [indent + "// " + t for t in text])
@@ -88,7 +116,8 @@ def main():
                 out.extend(doc(indent, text))
                 i = j
                 continue
-            grouped = len(decls) > 1
+            # A type definition with a body documents itself; plain declarations form a group.
+            grouped = len(decls) > 1 and not any("{" in d for d in decls)
             if grouped:
                 out.append(indent + "///@{")
             out.extend(doc(indent, text))
