@@ -17,8 +17,6 @@ platform::DWORD WINAPI ThreadImpl::Proc(platform::LPVOID thread) {
   ThreadImpl* impl = static_cast<Thread*>(thread)->impl_;
   char name[kMaxThreadNameLength + 1];
   AnnounceThreadName(kThreadIdSelf, impl->CopyName(name));
-  // The creator stores handle and id right after CreateThread returns.
-  while (!impl->published.load(std::memory_order_acquire)) platform::Sleep(0);
   impl->starter->Run();
   return 0;
 }
@@ -53,21 +51,18 @@ void Thread::Init(Starter* starter, const char* name) {
 Thread::~Thread() { delete impl_; }
 
 bool Thread::Join() {
-  if (impl_->handle == nullptr) return true;
-  if (platform::GetCurrentThreadId() == impl_->thread_id) return false;
-  platform::WaitForSingleObject(impl_->handle, INFINITE);
+  const platform::HANDLE handle = impl_->Handle();
+  if (handle == nullptr) return true;
+  if (platform::GetCurrentThreadId() == impl_->Id()) return false;
+  platform::WaitForSingleObject(handle, INFINITE);
   return true;
 }
 
-bool Thread::IsNull() const { return impl_->handle == nullptr; }
+bool Thread::IsNull() const { return impl_->Handle() == nullptr; }
 
-bool Thread::operator==(const Thread& other) const {
-  return impl_->thread_id == other.impl_->thread_id;
-}
+bool Thread::operator==(const Thread& other) const { return impl_->Id() == other.impl_->Id(); }
 
-bool Thread::operator!=(const Thread& other) const {
-  return impl_->thread_id != other.impl_->thread_id;
-}
+bool Thread::operator!=(const Thread& other) const { return impl_->Id() != other.impl_->Id(); }
 
 void Thread::Sleep(unsigned int milliseconds) { platform::Sleep(milliseconds); }
 

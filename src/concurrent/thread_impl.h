@@ -57,11 +57,13 @@ class VESK_THREAD_INTERNAL Thread::FuncStarter final : public Thread::Starter {
 constexpr std::size_t kMaxThreadNameLength = 99;
 
 // The record behind a Thread. `handle` and `thread_id` are written once by the constructing
-// thread, after CreateThread returns; `published` (release) tells the new thread they are in
-// place, so that its own Join and comparisons see them. The name is replaced by SetName under
-// a small spin lock, because the new thread copies it while the creator may rename the
-// thread; everything else is written before the thread exists.
-struct ThreadImpl {
+// thread, after CreateThread returns, and then `published` is set (release). Every reader goes
+// through Handle() / Id(), which wait for `published`: only the new thread itself (or a thread
+// it hands the object to) can get there before the constructor has returned, and it then
+// waits the few instructions until the creator has stored the values. The name is replaced by
+// SetName under a small spin lock, because the new thread copies it while the creator may
+// rename the thread; everything else is written before the thread exists.
+struct VESK_THREAD_INTERNAL ThreadImpl {
   platform::HANDLE handle = nullptr;
   ULong thread_id = 0;
   char* name = nullptr;
@@ -74,6 +76,15 @@ struct ThreadImpl {
   ThreadImpl& operator=(const ThreadImpl&) = delete;
   ~ThreadImpl();
 
+  platform::HANDLE Handle() {
+    WaitPublished();
+    return handle;
+  }
+  ULong Id() {
+    WaitPublished();
+    return thread_id;
+  }
+
   // Null: no name, the old one is released. Otherwise a copy of at most
   // kMaxThreadNameLength bytes plus NUL replaces the old name; a longer name is refused and
   // the old one kept, as it is when the copy cannot be allocated.
@@ -82,11 +93,14 @@ struct ThreadImpl {
   // returns it, or returns null when there is no name. Safe against a concurrent SetName.
   const char* CopyName(char* buffer);
 
-  // The thread procedure: announces the name for the calling thread, waits until the
-  // creator has stored handle and id, runs the starter once, exit code 0.
+  // The thread procedure: announces the name for the calling thread, runs the starter once,
+  // exit code 0.
   static platform::DWORD WINAPI Proc(platform::LPVOID thread);
 
  private:
+  void WaitPublished() {
+    while (!published.load(std::memory_order_acquire)) platform::Sleep(0);
+  }
   void LockName();
   void UnlockName();
 };

@@ -70,7 +70,8 @@ void Thread::SetThreadName(const char* name) {
   impl_->SetName(name);
   // Only this thread replaces the name (callers do not overlap SetThreadName), so the stored
   // name stays valid while the notice carries its address.
-  if (impl_->thread_id != 0) AnnounceThreadName(impl_->thread_id, impl_->name);
+  const ULong id = impl_->Id();
+  if (id != 0) AnnounceThreadName(id, impl_->name);
 }
 
 }  // namespace concurrent
