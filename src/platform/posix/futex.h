@@ -85,9 +85,10 @@ class FutexLock {
 
  private:
   void LockSlow() {
-    // A short spin catches holders that are about to leave, which is the common case for the
-    // few instructions the layer keeps its object locks for.
-    for (int spin = 0; spin < 100; ++spin) {
+    // A few polls catch a holder that is just leaving; longer spinning only fights the holder
+    // for the cache line (measured: no gain over going to sleep at once beyond a handful).
+    constexpr int kSpins = 4;
+    for (int spin = 0; spin < kSpins; ++spin) {
       std::uint32_t seen = word_.load(std::memory_order_relaxed);
       if (seen == 0 && TryLock()) return;
       if (seen == 2) break;
