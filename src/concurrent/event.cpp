@@ -1,6 +1,8 @@
 // vesk::concurrent::Event on the kernel's event object.
 #include "vesk/concurrent/event.h"
 
+#include <new>
+
 #include "platform/kernel.h"
 
 namespace vesk {
@@ -13,28 +15,38 @@ struct Event::Cell {
 
 Event::Event() : Event(false, true) {}
 
-Event::Event(bool initial_state, bool manual_reset) : cell_(new Cell{nullptr}) {
+// Nothing here throws: without memory for the cell the object is inert, like one whose kernel
+// event could not be created.
+Event::Event(bool initial_state, bool manual_reset) : cell_(new (std::nothrow) Cell{nullptr}) {
+  if (cell_ == nullptr) return;
   cell_->handle = platform::CreateEventA(nullptr, manual_reset ? TRUE : FALSE,
                                          initial_state ? TRUE : FALSE, nullptr);
 }
 
 Event::~Event() {
+  if (cell_ == nullptr) return;
   if (cell_->handle != nullptr) platform::CloseHandle(cell_->handle);
   delete cell_;
 }
 
-// An inert object's handle is 0, which the kernel refuses without effect, so the calls need no
-// test of their own.
-void Event::Set() { platform::SetEvent(cell_->handle); }
+void Event::Set() {
+  if (cell_ != nullptr) platform::SetEvent(cell_->handle);
+}
 
-void Event::Pulse() { platform::PulseEvent(cell_->handle); }
+void Event::Pulse() {
+  if (cell_ != nullptr) platform::PulseEvent(cell_->handle);
+}
 
-void Event::Reset() { platform::ResetEvent(cell_->handle); }
+void Event::Reset() {
+  if (cell_ != nullptr) platform::ResetEvent(cell_->handle);
+}
 
-void Event::Wait() { platform::WaitForSingleObject(cell_->handle, INFINITE); }
+void Event::Wait() {
+  if (cell_ != nullptr) platform::WaitForSingleObject(cell_->handle, INFINITE);
+}
 
 bool Event::TimedWait(ULong timeout) {
-  return platform::WaitForSingleObject(cell_->handle, timeout) == WAIT_OBJECT_0;
+  return cell_ != nullptr && platform::WaitForSingleObject(cell_->handle, timeout) == WAIT_OBJECT_0;
 }
 
 }  // namespace concurrent
