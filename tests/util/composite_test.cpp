@@ -1,7 +1,11 @@
 // Utf8ToString and StringToUtf8: the two steps chained, their failure rules, and the overloads.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <vesk/util/string_convert.h>
 
@@ -10,6 +14,7 @@
 namespace {
 
 using vesk::NarrowString;
+using vesk::WideString;
 using vesk::util::StringToUtf8;
 using vesk::util::Utf8ToString;
 using vesk_test::Bytes;
@@ -119,6 +124,44 @@ TEST(Composite, EmbeddedNulAndNullTexts) {
   }
   EXPECT_TRUE(Utf8ToString(NarrowString()).empty());
   EXPECT_TRUE(StringToUtf8(NarrowString()).empty());
+}
+
+// The conversions keep no state: threads converting at once get what one thread gets.
+TEST(Composite, ConcurrentCallsAgreeWithOneThread) {
+  VESK_ENTER_LOCALE(vesk_test::kLatin1Locale);
+  std::mt19937 rng(99);
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 16; ++i) inputs.push_back(vesk_test::RandomUtf8WithFaults(rng, 700));
+  inputs.push_back("caf\xC3\xA9 cr\xC3\xA8me");
+  struct Expected {
+    WideString wide;
+    NarrowString utf8;
+    NarrowString local;
+    NarrowString back;
+  };
+  std::vector<Expected> expected;
+  for (const std::string& in : inputs) {
+    const WideString wide = vesk::util::Utf8ToWideString(in);
+    const NarrowString local = Utf8ToString(in);
+    expected.push_back({wide, vesk::util::WideStringToUtf8(wide), local, StringToUtf8(local)});
+  }
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        const size_t i = static_cast<size_t>(round * 7 + t) % inputs.size();
+        const WideString wide = vesk::util::Utf8ToWideString(inputs[i]);
+        if (wide != expected[i].wide) ++mismatches;
+        if (vesk::util::WideStringToUtf8(wide) != expected[i].utf8) ++mismatches;
+        if (Utf8ToString(inputs[i]) != expected[i].local) ++mismatches;
+        if (StringToUtf8(expected[i].local) != expected[i].back) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(expected.back().local, "caf\xE9 cr\xE8me");
 }
 
 }  // namespace
