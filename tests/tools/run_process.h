@@ -14,8 +14,10 @@ struct ProcessResult {
 };
 
 // `program` is a file name in the test executable's folder (".exe" is added on Windows).
+// `locale`, when not empty, is the locale the program's environment selects (LC_ALL) on POSIX
+// systems; Windows programs start in the user's code page.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input);
+                         const std::string& input, const std::string& locale = "");
 
 // A path in the test temporary folder that no other test process uses at the same time.
 std::string TempPath(const std::string& name);

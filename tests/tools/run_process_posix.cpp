@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ std::string TempPath(const std::string& name) {
 }
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input) {
+                         const std::string& input, const std::string& locale) {
   const std::string in_path = TempPath("proc_in"), out_path = TempPath("proc_out"),
                     err_path = TempPath("proc_err");
   WriteFileBytes(in_path, input);
@@ -59,6 +60,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (!locale.empty()) ::setenv("LC_ALL", locale.c_str(), 1);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }

@@ -66,7 +66,7 @@ std::string TempPath(const std::string& name) {
 }
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input) {
+                         const std::string& input, const std::string& /*locale*/) {
   const std::string in_path = TempPath("proc_in"), out_path = TempPath("proc_out"),
                     err_path = TempPath("proc_err");
   WriteFileBytes(in_path, input);

@@ -1,5 +1,6 @@
 // The vesk tool as a user runs it: (input bytes, arguments) -> (exit code, standard output,
 // output bytes), on both legs.
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -237,6 +238,38 @@ TEST(VeskConvert, StreamsAcrossChunkEdges) {
       RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "utf-16le", in, "-o", out}, "");
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(ReadFileBytes(out, nullptr) == expected);
+}
+
+TEST(VeskConvert, LocaleEncodingFollowsTheEnvironment) {
+  // A Latin-1 locale on Linux; code page 1252 (the default under Wine) on Windows: both map
+  // e9 to U+00E9 and cannot hold U+4E16.
+#if defined(_WIN32)
+  const std::string locale;
+#else
+  const std::string locale = "fr_FR.ISO-8859-1";
+  if (std::setlocale(LC_ALL, locale.c_str()) == nullptr) {
+    GTEST_SKIP() << "locale " << locale << " is not installed";
+  }
+  std::setlocale(LC_ALL, "C");
+#endif
+  const auto in =
+      RunProgram("vesk", {"convert", "--from", "locale", "--to", "utf-8"}, "caf\xe9", locale);
+  EXPECT_EQ(in.exit_code, 0) << in.err;
+  EXPECT_EQ(in.out, "caf\xc3\xa9");
+  const auto out =
+      RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "locale"}, "caf\xc3\xa9", locale);
+  EXPECT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(out.out, "caf\xe9");
+  const auto refused = RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "locale"},
+                                  "a\n\xe4\xb8\x96", locale);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find(":2:1: character U+4E16 cannot be represented"), std::string::npos)
+      << refused.err;
+  const auto replaced =
+      RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "locale", "--replace"},
+                 "a\xe4\xb8\x96", locale);
+  EXPECT_EQ(replaced.exit_code, 0);
+  EXPECT_EQ(replaced.out, "a?");
 }
 
 TEST(VeskConvert, UsageAndFileErrors) {
