@@ -2,6 +2,7 @@
 // block per 32-bit lane, with the data-dependent rotations done by vprolvd / vprorvd. Several
 // groups go through each round together so that the long multiply latency overlaps. Built with
 // AVX-512F enabled for this file only; called only when the processor has AVX-512F.
+
 // GCC 12 reports its own AVX-512 headers' deliberately undefined placeholders as uninitialised
 // once they are inlined (fixed in GCC 13); the report points into the header, so silencing it for
 // the include alone keeps the warning on for this file's own code.
