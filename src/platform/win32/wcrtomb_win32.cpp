@@ -3,7 +3,8 @@
 // The runtime's own wcrtomb lets WideCharToMultiByte substitute a similar character for one the
 // code page lacks (U+00E9 becomes 'e' in code page 932, U+0100 becomes 'A' in 1252), which
 // silently changes text. Here a character counts as representable only when the code page has it
-// exactly.
+// exactly. The code pages setlocale accepts carry no shift state, so `state` is passed on only to
+// the runtime's own call.
 #include <errno.h>
 #include <limits.h>
 #include <locale.h>
