@@ -1,9 +1,14 @@
-// Facts of the POSIX kernel layer that have no Windows counterpart to compare with: the naming
-// notice also names the OS thread, and an exception nobody resumes ends the process.
+// Facts of the POSIX kernel layer that have no Windows counterpart to compare with: stale handle
+// values fail even while their slots are reused, the naming notice also names the OS thread, and
+// an exception nobody resumes ends the process.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/kernel.h"
 #include "platform/seh.h"
@@ -22,6 +27,44 @@ std::string OsThreadName(vp::DWORD id) {
 void Announce(vp::DWORD id, const char* name) {
   const vp::ULONG_PTR arguments[4] = {0x1000, reinterpret_cast<vp::ULONG_PTR>(name), id, 0};
   vp::RaiseContinuable(0x406D1388u, 4, arguments);
+}
+
+// Threads keep setting handles that another thread closes and replaces all the time, so slots
+// are reused under their feet. A new event is checked before it is published: nobody may have
+// set it through a stale value of its slot. Every call on a stale value fails cleanly.
+TEST(HandleRaceTest, StaleValuesNeverReachTheSlotsNextObject) {
+  std::atomic<std::uintptr_t> published{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> users;
+  for (int t = 0; t < 4; ++t) {
+    users.emplace_back([&] {
+      while (!stop.load()) {
+        vp::HANDLE h = reinterpret_cast<vp::HANDLE>(published.load());
+        vp::SetEvent(h);
+        vp::DWORD result = vp::WaitForSingleObject(h, 0);
+        EXPECT_TRUE(result == WAIT_FAILED || result == WAIT_OBJECT_0) << result;
+      }
+    });
+  }
+  int stray_sets = 0;
+  for (int i = 0; i < 20000; ++i) {
+    vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    for (int k = 0; k < 20; ++k) std::this_thread::yield();
+    if (vp::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) ++stray_sets;
+    vp::HANDLE old =
+        reinterpret_cast<vp::HANDLE>(published.exchange(reinterpret_cast<std::uintptr_t>(event)));
+    if (old != nullptr) {
+      ASSERT_NE(vp::CloseHandle(old), FALSE);
+      EXPECT_EQ(vp::WaitForSingleObject(old, 0), WAIT_FAILED);
+      EXPECT_EQ(vp::SetEvent(old), FALSE);
+      EXPECT_EQ(vp::CloseHandle(old), FALSE);
+    }
+  }
+  stop = true;
+  for (std::thread& user : users) user.join();
+  EXPECT_EQ(stray_sets, 0);
+  EXPECT_NE(vp::CloseHandle(reinterpret_cast<vp::HANDLE>(published.load())), FALSE);
 }
 
 struct NameCase {

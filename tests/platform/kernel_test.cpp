@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/crt.h"
@@ -413,18 +415,30 @@ TEST(AutoResetTest, SetIsConsumedByExactlyOneOfManyWaiters) {
   EXPECT_NE(vp::CloseHandle(event), FALSE);
 }
 
-TEST(ManualResetTest, SetReleasesEveryWaiter) {
+// Set and Pulse of a manual-reset event release every blocked waiter, few or many.
+class ManualReleaseTest : public testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(ManualReleaseTest, ReleasesEveryBlockedWaiter) {
+  const bool pulse = std::get<0>(GetParam());
+  const int count = std::get<1>(GetParam());
   vp::HANDLE event = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(event, nullptr);
   std::atomic<int> started{0}, released{0};
-  std::vector<vp::HANDLE> waiters = StartWaiters(event, 5, INFINITE, &started, &released);
-  AwaitBlocked(started, 5);
-  EXPECT_NE(vp::SetEvent(event), FALSE);
+  std::vector<vp::HANDLE> waiters = StartWaiters(event, count, INFINITE, &started, &released);
+  AwaitBlocked(started, count);
+  EXPECT_NE(pulse ? vp::PulseEvent(event) : vp::SetEvent(event), FALSE);
+  EXPECT_EQ(AwaitCount(released, count), count);
   for (vp::HANDLE waiter : waiters) Join(waiter);
-  EXPECT_EQ(released.load(), 5);
-  EXPECT_EQ(vp::WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(vp::WaitForSingleObject(event, 0), pulse ? kWaitTimeout : WAIT_OBJECT_0);
   EXPECT_NE(vp::CloseHandle(event), FALSE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManualReleaseTest,
+                         testing::Combine(testing::Bool(), testing::Values(5, 40)),
+                         [](const testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                           return std::string(std::get<0>(info.param) ? "Pulse" : "Set") +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 // Many setters and waiters at once on one auto-reset event: every wait that passes consumed one
 // set, and nothing is lost or duplicated beyond what the event can remember (one set).
