@@ -3,7 +3,9 @@
 //
 // Handles are opaque values that name a slot and a generation in a handle table; a closed,
 // stale or never-valid handle (0 included) makes every call fail the Windows way (WAIT_FAILED,
-// FALSE) without touching freed memory.
+// FALSE) without touching freed memory. A wait holds its object, so closing a handle while
+// threads wait on it leaves them blocked, as on Windows: until their time runs out, or for a
+// thread object until the thread ends.
 #pragma once
 
 #include <cstddef>
