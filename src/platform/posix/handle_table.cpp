@@ -30,14 +30,16 @@ struct Slot {
   std::uint32_t next_free;  // slot + 1 of the next free slot, under the table lock
 };
 
-// All constant-initialised; chunks are allocated on first use and kept for the process.
-std::atomic<Slot*> g_chunks[kMaxChunks];
+// All constant-initialised; chunks are allocated on first use and kept for the process. The
+// chunk pointers are plain pointers accessed with atomic builtins: an array of std::atomic would
+// get a (do-nothing) dynamic initialiser from some compilers at -O0.
+Slot* g_chunks[kMaxChunks];
 FutexLock g_table_lock;
 std::uint32_t g_free_head;    // slot + 1, 0 when the free list is empty
 std::uint32_t g_next_unused;  // slots below this have been handed out at least once
 
 Slot* SlotAt(std::uint32_t index) {
-  Slot* chunk = g_chunks[index >> kChunkBits].load(std::memory_order_acquire);
+  Slot* chunk = __atomic_load_n(&g_chunks[index >> kChunkBits], __ATOMIC_ACQUIRE);
   return chunk == nullptr ? nullptr : &chunk[index & (kChunkSlots - 1)];
 }
 
@@ -70,7 +72,7 @@ bool TakeSlotLocked(std::uint32_t* index) {
   }
   if (g_next_unused >= kMaxSlots) return false;
   std::uint32_t chunk = g_next_unused >> kChunkBits;
-  if (g_chunks[chunk].load(std::memory_order_relaxed) == nullptr) {
+  if (__atomic_load_n(&g_chunks[chunk], __ATOMIC_RELAXED) == nullptr) {
     Slot* slots = new (std::nothrow) Slot[kChunkSlots];
     if (slots == nullptr) return false;
     for (std::uint32_t i = 0; i < kChunkSlots; ++i) {
@@ -78,7 +80,7 @@ bool TakeSlotLocked(std::uint32_t* index) {
       slots[i].object = nullptr;
       slots[i].next_free = 0;
     }
-    g_chunks[chunk].store(slots, std::memory_order_release);
+    __atomic_store_n(&g_chunks[chunk], slots, __ATOMIC_RELEASE);
   }
   *index = g_next_unused++;
   return true;
