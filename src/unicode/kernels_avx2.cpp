@@ -31,7 +31,6 @@ void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, V
     s += 32;
     d += 32;
   }
-  if (se - s >= 32 && de - d >= 8) x86::Utf8Block8To16(s, se, d, de);
   source = s;
   target = d;
 }
@@ -54,7 +53,6 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
     s += 32;
     d += 32;
   }
-  if (se - s >= 32 && de - d >= 8) x86::Utf8Block8To32(s, se, d, de);
   source = s;
   target = d;
 }

@@ -117,42 +117,67 @@ inline int Decode8(const VeskUTF8* s, __m128i& values) {
   return end;
 }
 
-inline bool Utf8Block8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
-  bool took = false;
+// Mixed text: sixteen ASCII bytes, eight ASCII bytes, or eight decoded characters per step,
+// while 32 source bytes and sixteen target units remain. Returns whether it took anything.
+inline bool Utf8Block8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target,
+                           VeskUTF16* de) {
+  const VeskUTF8* s = source;
+  VeskUTF16* d = target;
+  const __m128i zero = _mm_setzero_si128();
   __m128i values;
-  while (se - s >= 32 && de - d >= 8) {
+  while (se - s >= 32 && de - d >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const int high = _mm_movemask_epi8(v);
+    if ((high & 0xFF) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+      if (high == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+        s += 16;
+        d += 16;
+      } else {
+        s += 8;
+        d += 8;
+      }
+      continue;
+    }
     const int n = Decode8(s, values);
     if (n == 0) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), values);
     s += n;
     d += 8;
-    took = true;
-    // Back to the caller's ASCII loop once the text turns plain.
-    if (se - s >= 16 &&
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))) == 0) {
-      break;
-    }
   }
+  const bool took = s != source;
+  source = s;
+  target = d;
   return took;
 }
 
-inline bool Utf8Block8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de) {
-  bool took = false;
-  __m128i values;
+inline bool Utf8Block8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target,
+                           VeskUTF32* de) {
+  const VeskUTF8* s = source;
+  VeskUTF32* d = target;
   const __m128i zero = _mm_setzero_si128();
-  while (se - s >= 32 && de - d >= 8) {
+  __m128i values;
+  while (se - s >= 32 && de - d >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if ((_mm_movemask_epi8(v) & 0xFF) == 0) {
+      const __m128i lo = _mm_unpacklo_epi8(v, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(lo, zero));
+      s += 8;
+      d += 8;
+      continue;
+    }
     const int n = Decode8(s, values);
     if (n == 0) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(values, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(values, zero));
     s += n;
     d += 8;
-    took = true;
-    if (se - s >= 16 &&
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))) == 0) {
-      break;
-    }
   }
+  const bool took = s != source;
+  source = s;
+  target = d;
   return took;
 }
 
