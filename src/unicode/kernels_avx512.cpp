@@ -343,6 +343,21 @@ inline void AddPairs(Encoded& e, __m512i u, __m512i x, __m512i xp, __mmask16 hm,
   e.lens = _mm512_mask_mov_epi32(e.lens, static_cast<__mmask16>(hm | lm), Set32(0xFFFF));
 }
 
+// 32 values below 800 in 16-bit lanes as UTF-8: one byte or two per lane, packed with compress.
+// Returns the number of bytes, or -1 (nothing written) when they do not fit in `room`.
+inline int StoreOneOrTwoByte(__m512i u, std::uint32_t two, VeskUTF8* d, std::ptrdiff_t room) {
+  const __m512i w2 = _mm512_or_si512(
+      _mm512_or_si512(_mm512_srli_epi16(u, 6), Set16(0xC0)),
+      _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(u, Set16(0x3F)), Set16(0x80)), 8));
+  const __m512i bytes = _mm512_mask_mov_epi16(u, two, w2);
+  const __m512i lens = _mm512_mask_mov_epi16(Set16(0x00FF), two, Set16(0xFFFF));
+  const std::uint64_t keep = _mm512_test_epi8_mask(lens, lens);
+  const int count = Pop64(keep);
+  if (room < count) return -1;
+  _mm512_mask_storeu_epi8(d, LowBits64(count), _mm512_maskz_compress_epi8(keep, bytes));
+  return count;
+}
+
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
   VeskUTF8* d = target;
@@ -365,6 +380,20 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
         s += 64;
         d += 64;
         continue;
+      }
+    }
+    if (avail >= 32) {
+      const __m512i a = _mm512_loadu_si512(s);
+      const __m512i b = _mm512_loadu_si512(s + 16);
+      if (_mm512_test_epi32_mask(_mm512_or_si512(a, b), Set32(0xFFFFF800u)) == 0) {
+        const __m512i u = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(a)),
+                                             _mm512_cvtepi32_epi16(b), 1);
+        const int count = StoreOneOrTwoByte(u, _mm512_cmpge_epu16_mask(u, Set16(0x80)), d, room);
+        if (count >= 0) {
+          s += 32;
+          d += count;
+          continue;
+        }
       }
     }
     const __mmask16 loaded = static_cast<__mmask16>(LowBits32(avail));
@@ -410,6 +439,14 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
         s += 32;
         d += 32;
         continue;
+      }
+      if (_mm512_cmpge_epu16_mask(a, Set16(0x800)) == 0) {
+        const int count = StoreOneOrTwoByte(a, wide, d, room);
+        if (count >= 0) {
+          s += 32;
+          d += count;
+          continue;
+        }
       }
       const std::uint32_t surrogates =
           _mm512_cmpeq_epi16_mask(_mm512_and_si512(a, Set16(0xF800)), Set16(0xD800));
