@@ -235,10 +235,38 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
       }
     }
     Utf8Window w;
-    ReadUtf8Window(s, avail, true, w);
+    ReadUtf8Window(s, avail, false, w);
     if (w.used == 0) break;
     const int total = Pop64(w.lead);
     if (room < total) break;
+    if (w.l4 == 0) {
+      // No four-byte character: decode in 16-bit lanes, pack, then widen.
+      const std::uint32_t k0 = static_cast<std::uint32_t>(w.lead);
+      const std::uint32_t k1 = static_cast<std::uint32_t>(w.lead >> 32);
+      const __m512i x0 = _mm512_maskz_compress_epi16(
+          k0, Utf16Lanes(_mm512_castsi512_si256(w.b0), _mm512_castsi512_si256(w.b1),
+                         _mm512_castsi512_si256(w.b2), static_cast<std::uint32_t>(w.l2),
+                         static_cast<std::uint32_t>(w.l3), 0, 0));
+      const __m512i x1 = _mm512_maskz_compress_epi16(
+          k1, Utf16Lanes(_mm512_extracti64x4_epi64(w.b0, 1), _mm512_extracti64x4_epi64(w.b1, 1),
+                         _mm512_extracti64x4_epi64(w.b2, 1), static_cast<std::uint32_t>(w.l2 >> 32),
+                         static_cast<std::uint32_t>(w.l3 >> 32), 0, 0));
+      const int c0 = Pop32(k0), c1 = Pop32(k1);
+      VeskUTF32* out = d;
+      _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(c0)),
+                               _mm512_cvtepu16_epi32(_mm512_castsi512_si256(x0)));
+      _mm512_mask_storeu_epi32(out + 16, static_cast<__mmask16>(LowBits32(c0 - 16)),
+                               _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(x0, 1)));
+      out += c0;
+      _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(c1)),
+                               _mm512_cvtepu16_epi32(_mm512_castsi512_si256(x1)));
+      _mm512_mask_storeu_epi32(out + 16, static_cast<__mmask16>(LowBits32(c1 - 16)),
+                               _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(x1, 1)));
+      s += w.used;
+      d = out + c1;
+      continue;
+    }
+    w.b3 = LoadBytes64(s + 3, avail - 3, avail >= 67);
     VeskUTF32* out = d;
     for (int q = 0; q < 4; ++q) {
       const int shift = 16 * q;
