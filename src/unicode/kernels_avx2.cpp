@@ -64,7 +64,10 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
   while (se - s >= 32 && de - d >= 32) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 16);
-    if (!_mm256_testz_si256(_mm256_or_si256(a, b), high)) break;
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), high)) {
+      if (!x86::Utf16Block8To8(s, se, d, de)) break;
+      continue;
+    }
     // packus works per 128-bit lane; the permute puts the quarters back in order.
     Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
     s += 32;

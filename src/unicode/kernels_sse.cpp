@@ -66,7 +66,10 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
     const __m128i t = _mm_and_si128(_mm_or_si128(a, b), high);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(t, zero)) != 0xFFFF) break;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(t, zero)) != 0xFFFF) {
+      if (!x86::Utf16Block8To8(s, se, d, de)) break;
+      continue;
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
     s += 16;
     d += 16;

@@ -181,6 +181,107 @@ inline bool Utf8Block8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF3
   return took;
 }
 
+// Byte shuffles that pack eight 16-bit lanes of [lead, trail] pairs into UTF-8: for each set
+// bit of the index (lane i is ASCII) only the lane's first byte is kept.
+struct PairPacking {
+  unsigned char shuffle[256][16];
+  constexpr PairPacking() : shuffle() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int i = 0; i < 8; ++i) {
+        shuffle[m][k++] = static_cast<unsigned char>(2 * i);
+        if ((m & (1 << i)) == 0) shuffle[m][k++] = static_cast<unsigned char>(2 * i + 1);
+      }
+      while (k < 16) shuffle[m][k++] = 0x80;
+    }
+  }
+};
+constexpr PairPacking kPairPacking{};
+
+// Interleave of three 8-byte rows (first bytes, second bytes, third bytes) into 24 bytes.
+alignas(16) constexpr unsigned char kTripleLo[2][16] = {
+    {0, 8, 0x80, 1, 9, 0x80, 2, 10, 0x80, 3, 11, 0x80, 4, 12, 0x80, 5},
+    {0x80, 0x80, 0, 0x80, 0x80, 1, 0x80, 0x80, 2, 0x80, 0x80, 3, 0x80, 0x80, 4, 0x80}};
+alignas(16) constexpr unsigned char kTripleHi[2][16] = {
+    {13, 0x80, 6, 14, 0x80, 7, 15, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+    {0x80, 5, 0x80, 0x80, 6, 0x80, 0x80, 7, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}};
+
+inline __m128i LoadConst(const unsigned char* p) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// UTF-16 to UTF-8 in blocks of eight units: blocks of one- and two-byte characters (every unit
+// below 800) are packed with a byte shuffle into 8..16 bytes; blocks of eight three-byte
+// characters (800..FFFF, no surrogates) give exactly 24 bytes. A packed block is stored 16
+// bytes wide only once the next block is taken, which overwrites the bytes past its end (the
+// next block writes at least 8 bytes); the last packed block is stored exactly. Stops at the
+// first block of any other kind. Returns whether it took anything.
+inline bool Utf16Block8To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target,
+                           VeskUTF8* de) {
+  const VeskUTF16* s = source;
+  VeskUTF8* d = target;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i pending = zero;
+  int pending_len = 0;  // 0: nothing pending
+  while (se - s >= 8 && de - d >= 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i m6 = _mm_set1_epi16(0x3F);
+    const __m128i trail = _mm_or_si128(_mm_and_si128(a, m6), _mm_set1_epi16(0x80));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(
+            _mm_and_si128(a, _mm_set1_epi16(static_cast<short>(0xF800))), zero)) == 0xFFFF) {
+      const __m128i ascii =
+          _mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+      const unsigned m =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) & 0xFFu;
+      const __m128i lead = _mm_or_si128(_mm_srli_epi16(a, 6), _mm_set1_epi16(0xC0));
+      const __m128i pair = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+      const __m128i bytes = _mm_or_si128(_mm_and_si128(ascii, a), _mm_andnot_si128(ascii, pair));
+      const __m128i out = _mm_shuffle_epi8(bytes, LoadConst(kPairPacking.shuffle[m]));
+      if (pending_len != 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), pending);
+        d += pending_len;
+      }
+      pending = out;
+      pending_len = 16 - __builtin_popcount(m);
+      s += 8;
+      continue;
+    }
+    const __m128i top5 = _mm_and_si128(a, _mm_set1_epi16(static_cast<short>(0xF800)));
+    const __m128i small =
+        _mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+    const __m128i surrogate = _mm_cmpeq_epi16(top5, _mm_set1_epi16(static_cast<short>(0xD800)));
+    if (_mm_movemask_epi8(_mm_or_si128(small, surrogate)) != 0) break;
+    // Eight three-byte characters.
+    const __m128i b0 = _mm_or_si128(_mm_srli_epi16(a, 12), _mm_set1_epi16(0xE0));
+    const __m128i b1 = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(a, 6), m6), _mm_set1_epi16(0x80));
+    const __m128i rows01 = _mm_packus_epi16(b0, b1);
+    const __m128i rows2 = _mm_packus_epi16(trail, zero);
+    const __m128i lo = _mm_or_si128(_mm_shuffle_epi8(rows01, LoadConst(kTripleLo[0])),
+                                    _mm_shuffle_epi8(rows2, LoadConst(kTripleLo[1])));
+    const __m128i hi = _mm_or_si128(_mm_shuffle_epi8(rows01, LoadConst(kTripleHi[0])),
+                                    _mm_shuffle_epi8(rows2, LoadConst(kTripleHi[1])));
+    if (pending_len != 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), pending);
+      d += pending_len;
+      pending_len = 0;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), hi);
+    d += 24;
+    s += 8;
+  }
+  if (pending_len != 0) {
+    alignas(16) unsigned char buf[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(buf), pending);
+    std::memcpy(d, buf, static_cast<std::size_t>(pending_len));
+    d += pending_len;
+  }
+  const bool took = s != source;
+  source = s;
+  target = d;
+  return took;
+}
+
 }  // namespace
 }  // namespace x86
 }  // namespace unicode
