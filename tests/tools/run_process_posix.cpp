@@ -5,8 +5,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,19 +19,6 @@ std::string ExecutableFolder() {
   if (n <= 0) return "./";
   std::string folder(path, static_cast<size_t>(n));
   return folder.substr(0, folder.rfind('/') + 1);
-}
-
-std::string ReadFileBytes(const std::string& path, bool* exists) {
-  std::ifstream file(path, std::ios::binary);
-  if (exists != nullptr) *exists = static_cast<bool>(file);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string TempPath(const std::string& name) {

@@ -1,9 +1,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "tools/run_process.h"
@@ -45,19 +42,6 @@ std::string ExecutableFolder() {
   const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string folder(path, n);
   return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
-std::string ReadFileBytes(const std::string& path, bool* exists) {
-  std::ifstream file(path, std::ios::binary);
-  if (exists != nullptr) *exists = static_cast<bool>(file);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string TempPath(const std::string& name) {

@@ -69,8 +69,6 @@ struct Decoder {
 
   DecodeStep Decode(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) {
     switch (encoding) {
-      case Encoding::kUtf8:
-        return DecodeUtf8(in, n, eof, out);
       case Encoding::kUtf16Le:
       case Encoding::kUtf16Be:
         return DecodeUtf16(in, n, eof, out, encoding == Encoding::kUtf16Be);
@@ -79,37 +77,11 @@ struct Decoder {
         return DecodeUtf32(in, n, eof, out, encoding == Encoding::kUtf32Be);
       case Encoding::kLocale:
         return DecodeLocale(in, n, eof, out);
+      case Encoding::kUtf8:  // UTF-8 input takes TranscodeUtf8
       case Encoding::kNone:
         break;
     }
     return DecodeStep{};
-  }
-
-  DecodeStep DecodeUtf8(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) {
-    DecodeStep step;
-    const VeskUTF8* source = in;
-    VeskUTF32* target = out;
-    // Every byte gives at most one unit, so the target always has room.
-    const ConvertResult result =
-        ConvertUTF8toUTF32(&source, in + n, &target, out + n, ConvertStrict);
-    step.consumed = static_cast<size_t>(source - in);
-    step.produced = static_cast<size_t>(target - out);
-    if (result == ConvertOk) return step;
-    const size_t rest = n - step.consumed;
-    if (result == ConvertSourceTruncated && !eof) {
-      step.status = StepStatus::kNeedMore;
-      return step;
-    }
-    // Judge the bytes as the Unicode Standard does: a valid prefix cut off by the end of the
-    // input is truncated, anything else is ill-formed.
-    const unsigned char* at = in + step.consumed;
-    const size_t subpart = Utf8MaximalSubpart(at, rest);
-    const bool valid_lead = at[0] >= 0xC2 && at[0] <= 0xF4;
-    step.status = StepStatus::kFault;
-    step.truncated = eof && valid_lead && subpart == rest;
-    step.skip = subpart;
-    step.shown = std::min(rest, subpart + (valid_lead && subpart < rest ? 1 : 0));
-    return step;
   }
 
   DecodeStep DecodeUtf16(const unsigned char* in, size_t n, bool eof, std::uint32_t* out,
@@ -389,8 +361,18 @@ struct Utf8Position {
   }
 };
 
-// UTF-8 input into UTF-8, UTF-16 or UTF-32 output, or no output: the engine converts straight
-// into the output buffer, and positions are counted on the input bytes.
+// The number of bytes that hold the first `characters` characters of well-formed UTF-8 at p.
+size_t Utf8Prefix(const unsigned char* p, size_t n, size_t characters) {
+  size_t i = 0;
+  for (size_t seen = 0; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80 && seen++ == characters) break;
+  }
+  return i;
+}
+
+// UTF-8 input into any output, or no output: the engine converts straight into the output
+// buffer (or, for UTF-32 and the locale's encoding, into UTF-32 for the encoder), and positions
+// are counted on the input bytes.
 TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
                               const TranscodeOptions& options) {
   TranscodeResult result;
@@ -398,11 +380,7 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
   std::vector<unsigned char> in(kChunk + kCarry);
   std::vector<VeskUTF16> units16(
       options.to == Encoding::kUtf16Le || options.to == Encoding::kUtf16Be ? kChunk + kCarry : 0);
-  std::vector<VeskUTF32> units32(
-      options.to == Encoding::kUtf32Le || options.to == Encoding::kUtf32Be ||
-              options.to == Encoding::kUtf8 || options.to == Encoding::kNone
-          ? kChunk + kCarry
-          : 0);
+  std::vector<VeskUTF32> units32(units16.empty() ? kChunk + kCarry : 0);
   std::vector<unsigned char> bytes;
   Encoder encoder{options.to, options.mode, little, {}, {}, {}, 0};
   Utf8Position position;
@@ -417,15 +395,30 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
     return false;
   };
   // Converts the well-formed bytes [p, p + n) (or a replacement character) and writes them.
-  auto put_units = [&](const VeskUTF32* text, size_t count) -> bool {
+  // Encodes and writes UTF-32 text; `from` is where its bytes start in the input (for the
+  // report of a character the output encoding cannot hold).
+  auto put_units = [&](const VeskUTF32* text, size_t count, const unsigned char* from,
+                       size_t available, std::uint64_t offset) -> bool {
     if (options.to == Encoding::kNone || count == 0) return true;
-    encoder.Encode(text, count);
+    const size_t done = encoder.Encode(text, count);
+    if (done < count) {
+      Utf8Position at = position;
+      const size_t bytes_before = Utf8Prefix(from, available, done);
+      at.Advance(from, bytes_before);
+      result.fault.found = true;
+      result.fault.unrepresentable = true;
+      result.fault.character = text[done];
+      result.fault.offset = offset + bytes_before;
+      result.fault.line = at.line;
+      result.fault.column = at.column;
+      return false;
+    }
     return write(encoder.bytes.data(), encoder.bytes.size());
   };
 
   if (options.write_bom && options.to != Encoding::kNone) {
     const VeskUTF32 bom = kByteOrderMark;
-    if (!put_units(&bom, 1)) return result;
+    if (!put_units(&bom, 1, nullptr, 0, 0)) return result;
   }
 
   for (;;) {
@@ -469,7 +462,10 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
         VeskUTF32* target = units32.data();
         r = ConvertUTF8toUTF32(&source, in.data() + n, &target, units32.data() + units32.size(),
                                ConvertStrict);
-        if (!put_units(units32.data(), static_cast<size_t>(target - units32.data()))) return result;
+        if (!put_units(units32.data(), static_cast<size_t>(target - units32.data()),
+                       in.data() + pos, n - pos, base + pos)) {
+          return result;
+        }
       }
       const size_t done = static_cast<size_t>(source - (in.data() + pos));
       position.Advance(in.data() + pos, done);
@@ -484,7 +480,7 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
       if (options.mode == Mode::kReplace) {
         ++result.replacements;
         const VeskUTF32 replacement = kReplacement;
-        if (!put_units(&replacement, 1)) return result;
+        if (!put_units(&replacement, 1, at, rest, base + pos)) return result;
         position.column += 1;
         pos += subpart;
         continue;
@@ -584,9 +580,7 @@ std::string DescribeFault(const std::string& name, const Fault& fault) {
 }
 
 TranscodeResult Transcode(InputFile& input, OutputFile* output, const TranscodeOptions& options) {
-  if (options.from == Encoding::kUtf8 && options.to != Encoding::kLocale) {
-    return TranscodeUtf8(input, output, options);
-  }
+  if (options.from == Encoding::kUtf8) return TranscodeUtf8(input, output, options);
   TranscodeResult result;
   const bool little = HostIsLittleEndian();
   Decoder decoder{options.from, options.mode, little, {}, {}};
