@@ -361,6 +361,52 @@ struct Utf8Position {
   }
 };
 
+// The input, chunk by chunk: each Next() reads up to kChunk bytes behind the bytes that the
+// previous chunk left over (a character cut by the chunk's end), and Keep(pos) carries the bytes
+// from pos on into the next chunk. Draws the progress bar when asked to.
+class Chunks {
+ public:
+  Chunks(InputFile& input, bool progress)
+      : input_(input), progress_(progress), buffer_(kChunk + kCarry) {}
+  ~Chunks() {
+    if (progress_ && last_percent_ >= 0) std::fputs("\r\033[K", stderr);
+  }
+
+  // False on a read error, with its text in *error.
+  bool Next(std::string* error) {
+    const size_t got = input_.Read(buffer_.data() + have_, kChunk);
+    if (input_.failed()) {
+      *error = input_.error();
+      return false;
+    }
+    eof_ = got == 0;
+    size_ = have_ + got;
+    return true;
+  }
+
+  void Keep(size_t pos) {
+    if (progress_) DrawProgress(base_ + pos, input_.size(), &last_percent_);
+    std::memmove(buffer_.data(), buffer_.data() + pos, size_ - pos);
+    have_ = size_ - pos;
+    base_ += pos;
+  }
+
+  unsigned char* data() { return buffer_.data(); }
+  size_t size() const { return size_; }
+  bool eof() const { return eof_; }
+  std::uint64_t base() const { return base_; }  // input offset of data()[0]
+
+ private:
+  InputFile& input_;
+  bool progress_;
+  std::vector<unsigned char> buffer_;
+  size_t have_ = 0;
+  size_t size_ = 0;
+  bool eof_ = false;
+  std::uint64_t base_ = 0;
+  int last_percent_ = -1;
+};
+
 // The number of bytes that hold the first `characters` characters of well-formed UTF-8 at p.
 size_t Utf8Prefix(const unsigned char* p, size_t n, size_t characters) {
   size_t i = 0;
@@ -377,17 +423,13 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
                               const TranscodeOptions& options) {
   TranscodeResult result;
   const bool little = HostIsLittleEndian();
-  std::vector<unsigned char> in(kChunk + kCarry);
   std::vector<VeskUTF16> units16(
       options.to == Encoding::kUtf16Le || options.to == Encoding::kUtf16Be ? kChunk + kCarry : 0);
   std::vector<VeskUTF32> units32(units16.empty() ? kChunk + kCarry : 0);
   std::vector<unsigned char> bytes;
   Encoder encoder{options.to, options.mode, little, {}, {}, {}, 0};
   Utf8Position position;
-  std::uint64_t base = 0;
-  size_t have = 0;
   bool at_start = true;
-  int last_percent = -1;
 
   auto write = [&](const void* data, size_t size) -> bool {
     if (options.to == Encoding::kNone || output->Write(data, size)) return true;
@@ -421,28 +463,27 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
     if (!put_units(&bom, 1, nullptr, 0, 0)) return result;
   }
 
-  for (;;) {
-    const size_t got = input.Read(in.data() + have, kChunk);
-    if (input.failed()) {
-      result.io_error = input.error();
-      return result;
-    }
-    const bool eof = got == 0;
-    const size_t n = have + got;
+  Chunks chunks(input, options.progress);
+  do {
+    if (!chunks.Next(&result.io_error)) return result;
+    unsigned char* const in = chunks.data();
+    const size_t n = chunks.size();
+    const bool eof = chunks.eof();
+    const std::uint64_t base = chunks.base();
     size_t pos = 0;
     if (at_start && (n >= 3 || eof)) {
       at_start = false;
       if (options.strip_bom && n >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
-        position.Advance(in.data(), 3);
+        position.Advance(in, 3);
         pos = 3;
       }
     }
     while (pos < n && !at_start) {
-      const VeskUTF8* source = in.data() + pos;
+      const VeskUTF8* source = in + pos;
       ConvertResult r;
       if (options.to == Encoding::kUtf16Le || options.to == Encoding::kUtf16Be) {
         VeskUTF16* target = units16.data();
-        r = ConvertUTF8toUTF16(&source, in.data() + n, &target, units16.data() + units16.size(),
+        r = ConvertUTF8toUTF16(&source, in + n, &target, units16.data() + units16.size(),
                                ConvertStrict);
         const size_t count = static_cast<size_t>(target - units16.data());
         const bool big = options.to == Encoding::kUtf16Be;
@@ -455,26 +496,26 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
       } else if (options.to == Encoding::kUtf8 || options.to == Encoding::kNone) {
         // Validate through a scratch target, then pass the well-formed bytes on unchanged.
         VeskUTF32* target = units32.data();
-        r = ConvertUTF8toUTF32(&source, in.data() + n, &target, units32.data() + units32.size(),
+        r = ConvertUTF8toUTF32(&source, in + n, &target, units32.data() + units32.size(),
                                ConvertStrict);
-        if (!write(in.data() + pos, static_cast<size_t>(source - (in.data() + pos)))) return result;
+        if (!write(in + pos, static_cast<size_t>(source - (in + pos)))) return result;
       } else {
         VeskUTF32* target = units32.data();
-        r = ConvertUTF8toUTF32(&source, in.data() + n, &target, units32.data() + units32.size(),
+        r = ConvertUTF8toUTF32(&source, in + n, &target, units32.data() + units32.size(),
                                ConvertStrict);
-        if (!put_units(units32.data(), static_cast<size_t>(target - units32.data()),
-                       in.data() + pos, n - pos, base + pos)) {
+        if (!put_units(units32.data(), static_cast<size_t>(target - units32.data()), in + pos,
+                       n - pos, base + pos)) {
           return result;
         }
       }
-      const size_t done = static_cast<size_t>(source - (in.data() + pos));
-      position.Advance(in.data() + pos, done);
+      const size_t done = static_cast<size_t>(source - (in + pos));
+      position.Advance(in + pos, done);
       pos += done;
       if (r == ConvertOk || r == ConvertTargetFull) continue;
       if (r == ConvertSourceTruncated && !eof) break;
       // A fault: judged as the Unicode Standard does, as in the generic decoder.
       const size_t rest = n - pos;
-      const unsigned char* at = in.data() + pos;
+      const unsigned char* at = in + pos;
       const size_t subpart = Utf8MaximalSubpart(at, rest);
       const bool valid_lead = at[0] >= 0xC2 && at[0] <= 0xF4;
       if (options.mode == Mode::kReplace) {
@@ -495,13 +536,8 @@ TranscodeResult TranscodeUtf8(InputFile& input, OutputFile* output,
       fault.bytes.assign(at, at + shown);
       return result;
     }
-    if (options.progress) DrawProgress(base + pos, input.size(), &last_percent);
-    std::memmove(in.data(), in.data() + pos, n - pos);
-    have = n - pos;
-    base += pos;
-    if (eof) break;
-  }
-  if (options.progress && last_percent >= 0) std::fputs("\r\033[K", stderr);
+    chunks.Keep(pos);
+  } while (!chunks.eof());
   return result;
 }
 
@@ -588,13 +624,9 @@ TranscodeResult Transcode(InputFile& input, OutputFile* output, const TranscodeO
   std::memset(&decoder.locale_state, 0, sizeof decoder.locale_state);
   std::memset(&encoder.locale_state, 0, sizeof encoder.locale_state);
 
-  std::vector<unsigned char> in(kChunk + kCarry);
   std::vector<std::uint32_t> text(kChunk + kCarry + 1);
   Position position;
-  std::uint64_t base = 0;  // input offset of in[0]
-  size_t have = 0;         // bytes carried over from the previous chunk
   bool first_character = true;
-  int last_percent = -1;
 
   // Encodes and writes decoded text; false when the run must stop.
   auto emit = [&](const std::uint32_t* units, size_t count, std::uint64_t offset) -> bool {
@@ -644,17 +676,16 @@ TranscodeResult Transcode(InputFile& input, OutputFile* output, const TranscodeO
     }
   }
 
-  for (;;) {
-    const size_t got = input.Read(in.data() + have, kChunk);
-    if (input.failed()) {
-      result.io_error = input.error();
-      return result;
-    }
-    const bool eof = got == 0;
-    const size_t n = have + got;
+  Chunks chunks(input, options.progress);
+  do {
+    if (!chunks.Next(&result.io_error)) return result;
+    unsigned char* const in = chunks.data();
+    const size_t n = chunks.size();
+    const bool eof = chunks.eof();
+    const std::uint64_t base = chunks.base();
     size_t pos = 0;
     while (pos < n) {
-      const DecodeStep step = decoder.Decode(in.data() + pos, n - pos, eof, text.data());
+      const DecodeStep step = decoder.Decode(in + pos, n - pos, eof, text.data());
       if (!emit(text.data(), step.produced, base + pos)) return result;
       pos += step.consumed;
       if (step.status == StepStatus::kNeedMore) break;
@@ -672,17 +703,12 @@ TranscodeResult Transcode(InputFile& input, OutputFile* output, const TranscodeO
         fault.offset = base + pos;
         fault.line = position.line;
         fault.column = position.column;
-        fault.bytes.assign(in.data() + pos, in.data() + pos + step.shown);
+        fault.bytes.assign(in + pos, in + pos + step.shown);
         return result;
       }
     }
-    if (options.progress) DrawProgress(base + pos, input.size(), &last_percent);
-    std::memmove(in.data(), in.data() + pos, n - pos);
-    have = n - pos;
-    base += pos;
-    if (eof) break;
-  }
-  if (options.progress && last_percent >= 0) std::fputs("\r\033[K", stderr);
+    chunks.Keep(pos);
+  } while (!chunks.eof());
   result.replacements += encoder.replacements;
   return result;
 }
