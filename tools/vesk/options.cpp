@@ -32,7 +32,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
       options_done = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     std::string inline_value;
     bool has_inline_value = false;
     if (arg[1] == '-') {
@@ -43,14 +43,14 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
         has_inline_value = true;
         name.resize(eq);
       }
-      spec = FindLong(specs, name);
-      if (spec == nullptr) {
+      option = FindLong(specs, name);
+      if (option == nullptr) {
         out.error = "unknown option '--" + name + "'";
         return out;
       }
     } else {
-      spec = FindShort(specs, arg[1]);
-      if (spec == nullptr) {
+      option = FindShort(specs, arg[1]);
+      if (option == nullptr) {
         out.error = "unknown option '" + arg.substr(0, 2) + "'";
         return out;
       }
@@ -59,22 +59,22 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
         has_inline_value = true;
       }
     }
-    if (!spec->takes_value) {
+    if (!option->takes_value) {
       if (has_inline_value) {
-        out.error = "option '--" + spec->name + "' takes no value";
+        out.error = "option '--" + option->name + "' takes no value";
         return out;
       }
-      out.flags.insert(spec->name);
+      out.flags.insert(option->name);
       continue;
     }
     if (!has_inline_value) {
       if (i + 1 >= args.size()) {
-        out.error = "option '--" + spec->name + "' needs a value";
+        out.error = "option '--" + option->name + "' needs a value";
         return out;
       }
       inline_value = args[++i];
     }
-    out.values[spec->name] = inline_value;
+    out.values[option->name] = inline_value;
   }
   return out;
 }
