@@ -1,6 +1,5 @@
-// AVX2 kernels: 32 source bytes (sixteen UTF-16 units, eight UTF-32 units) per ASCII step, and
-// the shared block decoder for one- to three-byte UTF-8. Same rules as the SSE kernels: whole
-// blocks before the ends, stored only when they convert completely.
+// AVX2 kernels: 32-byte ASCII steps (sixteen UTF-16 units, eight UTF-32 units) and BMP runs,
+// plus the shared block steps of kernels_x86.h. Same rules as the SSE kernels.
 #include <immintrin.h>
 
 #include <cstdint>

@@ -1,12 +1,13 @@
-// AVX-512 kernels (BW, VL, VBMI2, with BMI2). Each step takes a window of up to 32 (UTF-8 to
-// UTF-16) or 16 source positions, classifies every unit with mask compares, checks the window
-// as a whole (every lead byte announces exactly the continuation bytes that follow it, no
-// overlong form, no encoded surrogate, nothing above U+10FFFF; surrogates only as whole pairs),
-// computes every character's output in its own lane and packs the lanes with compress. Loads
-// and stores are masked to the units before the source end and to the units actually produced,
-// so nothing is read at or past the source end and nothing is written after the returned target
-// cursor. A window that holds anything else, or whose output would not fit, is left whole to
-// the scalar core (for UTF-32 sources the window is cut before the first such unit).
+// AVX-512 kernels (BW, VL, VBMI, VBMI2, with BMI2). Each step takes a window of source units (61
+// lead positions of UTF-8, 32 or 16 UTF-16 units, 16 or 32 UTF-32 units), classifies every unit
+// with mask compares, checks the window as a whole (every lead byte announces exactly the
+// continuation bytes that follow it, no overlong form, no encoded surrogate, nothing above
+// U+10FFFF; surrogates only as whole pairs), computes every character's output in its own lane
+// and packs the lanes with compress. Loads and stores are masked to the units before the source
+// end and to the units actually produced, so nothing is read at or past the source end and
+// nothing is written after the returned target cursor. A window that holds anything else, or
+// whose output would not fit, is left whole to the scalar core (for UTF-16 and UTF-32 sources
+// the window is cut before the first such unit).
 #include <immintrin.h>
 
 #include <cstddef>

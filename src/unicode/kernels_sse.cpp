@@ -1,7 +1,8 @@
-// SSE2 / SSSE3 kernels: sixteen source bytes (or eight UTF-16 units, four UTF-32 units) per
-// step. Each step loads only whole blocks before the source end and stores only whole blocks
-// before the target end, and only when the block converts completely; the first block that does
-// not is left to the scalar core.
+// SSE2 / SSSE3 kernels: ASCII runs in all six directions, BMP runs between UTF-16 and UTF-32,
+// and the shared block steps of kernels_x86.h (UTF-8 decoding, UTF-16 encoding). Each step
+// loads only whole blocks before the source end, stores only before the target end, and takes a
+// block only when it converts completely; nothing stays written after the returned cursor. The
+// first block that does not convert completely is left to the scalar core.
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
