@@ -105,7 +105,10 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const __m256i c = Load256(s + 16);
     const __m256i e = Load256(s + 24);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e));
-    if (!_mm256_testz_si256(any, high)) break;
+    if (!_mm256_testz_si256(any, high)) {
+      if (!x86::Utf16Block8To8(s, se, d, de)) break;
+      continue;
+    }
     const __m256i ab = _mm256_packs_epi32(a, b);
     const __m256i ce = _mm256_packs_epi32(c, e);
     // After both in-lane packs each 32-bit group holds four bytes of one source quarter.

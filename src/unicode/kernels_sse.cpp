@@ -111,7 +111,10 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const __m128i c = _mm_loadu_si128(in + 2);
     const __m128i e = _mm_loadu_si128(in + 3);
     const __m128i t = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e)), high);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, zero)) != 0xFFFF) break;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, zero)) != 0xFFFF) {
+      if (!x86::Utf16Block8To8(s, se, d, de)) break;
+      continue;
+    }
     const __m128i ab = _mm_packs_epi32(a, b);
     const __m128i ce = _mm_packs_epi32(c, e);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(ab, ce));

@@ -39,6 +39,27 @@ struct BitPositions {
 };
 constexpr BitPositions kBitPositions{};
 
+// Shuffles that move the first c packed bytes to lanes k..k+c-1 (every other lane zero).
+struct Placement {
+  unsigned char shuffle[17][9][16];
+  constexpr Placement() : shuffle() {
+    for (int k = 0; k <= 16; ++k) {
+      for (int c = 0; c <= 8; ++c) {
+        for (int j = 0; j < 16; ++j) {
+          shuffle[k][c][j] = (j >= k && j < k + c) ? static_cast<unsigned char>(j - k) : 0x80;
+        }
+      }
+    }
+  }
+};
+constexpr Placement kPlacement{};
+
+inline __m128i Place(__m128i packed, int k, int c) {
+  return _mm_shuffle_epi8(
+      packed,
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPlacement.shuffle[k > 16 ? 16 : k][c])));
+}
+
 inline int PopCount8(unsigned x) { return __builtin_popcount(x & 0xFFu); }
 
 // Bytes of `lo:hi` (32 bytes) selected by byte indexes 0..31.
@@ -73,18 +94,21 @@ inline int Decode8(const VeskUTF8* s, __m128i& values) {
   if (rest == 0) return 0;
   const int end = __builtin_ctz(rest);
   if (end > 24) return 0;  // some character would be longer than three bytes
-  // Positions of the first eight starts (all below 24), compacted by overlapping stores.
-  alignas(16) unsigned char buf[32] = {};
-  const unsigned m0 = starts & 0xFFu, m1 = (starts >> 8) & 0xFFu, m2 = (starts >> 16) & 0xFFu;
-  const std::uint64_t g0 = kBitPositions.pos[m0];
-  const std::uint64_t g1 = kBitPositions.pos[m1] + 0x0808080808080808ull;
-  const std::uint64_t g2 = kBitPositions.pos[m2] + 0x1010101010101010ull;
-  const int c0 = PopCount8(m0), c1 = PopCount8(m1);
-  std::memcpy(buf, &g0, 8);
-  std::memcpy(buf + c0, &g1, 8);
-  std::memcpy(buf + c0 + c1, &g2, 8);
-  buf[8] = static_cast<unsigned char>(end);
-  const __m128i idx = _mm_load_si128(reinterpret_cast<const __m128i*>(buf));
+  // Positions of the first nine starts: each byte group's positions, shuffled into place after
+  // the groups before it.
+  const unsigned m0 = starts & 0xFFu, m1 = (starts >> 8) & 0xFFu, m2 = (starts >> 16) & 0xFFu,
+                 m3 = starts >> 24;
+  const int c0 = PopCount8(m0), c1 = PopCount8(m1), c2 = PopCount8(m2), c3 = PopCount8(m3);
+  const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.pos[m0]));
+  const __m128i g1 = _mm_add_epi8(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.pos[m1])), _mm_set1_epi8(8));
+  const __m128i g2 = _mm_add_epi8(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.pos[m2])), _mm_set1_epi8(16));
+  const __m128i g3 = _mm_add_epi8(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.pos[m3])), _mm_set1_epi8(24));
+  const __m128i idx =
+      _mm_or_si128(_mm_or_si128(Place(g0, 0, c0), Place(g1, c0, c1)),
+                   _mm_or_si128(Place(g2, c0 + c1, c2), Place(g3, c0 + c1 + c2, c3)));
   const __m128i len = _mm_sub_epi8(_mm_srli_si128(idx, 1), idx);
   const __m128i one = _mm_set1_epi8(1);
   const __m128i b0 = Gather32(lo, hi, idx);
@@ -210,21 +234,40 @@ inline __m128i LoadConst(const unsigned char* p) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// UTF-16 to UTF-8 in blocks of eight units: blocks of one- and two-byte characters (every unit
-// below 800) are packed with a byte shuffle into 8..16 bytes; blocks of eight three-byte
-// characters (800..FFFF, no surrogates) give exactly 24 bytes. A packed block is stored 16
-// bytes wide only once the next block is taken, which overwrites the bytes past its end (the
-// next block writes at least 8 bytes); the last packed block is stored exactly. Stops at the
+// UTF-16 (or UTF-32 at most FFFF) to UTF-8 in blocks of eight units: blocks of one- and two-byte
+// characters (every unit below 800) are packed with a byte shuffle into 8..16 bytes; blocks of
+// eight three-byte characters (800..FFFF, no surrogates) give exactly 24 bytes. A packed block is
+// stored 16 bytes wide only once the next block is taken, which overwrites the bytes past its end
+// (the next block writes at least 8 bytes); the last packed block is stored exactly. Stops at the
 // first block of any other kind. Returns whether it took anything.
-inline bool Utf16Block8To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target,
-                           VeskUTF8* de) {
-  const VeskUTF16* s = source;
+// Eight source units as 16-bit lanes; false when a UTF-32 unit is above FFFF.
+inline bool Load8(const VeskUTF16* s, __m128i& a) {
+  a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  return true;
+}
+inline bool Load8(const VeskUTF32* s, __m128i& a) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+  const __m128i high =
+      _mm_and_si128(_mm_or_si128(x, y), _mm_set1_epi32(static_cast<int>(0xFFFF0000u)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) != 0xFFFF) return false;
+  // Signed saturation keeps x - 8000 exact for x in 0..FFFF.
+  const __m128i bias = _mm_set1_epi32(0x8000);
+  a = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(x, bias), _mm_sub_epi32(y, bias)),
+                    _mm_set1_epi16(static_cast<short>(0x8000)));
+  return true;
+}
+
+template <class S>
+inline bool Utf16Block8To8(const S*& source, const S* se, VeskUTF8*& target, VeskUTF8* de) {
+  const S* s = source;
   VeskUTF8* d = target;
   const __m128i zero = _mm_setzero_si128();
   __m128i pending = zero;
   int pending_len = 0;  // 0: nothing pending
   while (se - s >= 8 && de - d >= 48) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i a;
+    if (!Load8(s, a)) break;
     const __m128i m6 = _mm_set1_epi16(0x3F);
     const __m128i trail = _mm_or_si128(_mm_and_si128(a, m6), _mm_set1_epi16(0x80));
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(
