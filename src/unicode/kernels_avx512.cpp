@@ -482,12 +482,13 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       std::uint32_t hi = 0, lo = 0;
       bool whole = surrogates == 0;
       if (!whole) {
-        // Only whole pairs, none cut by the end of the 32 units.
+        // Only whole pairs; a pair cut by the end of the 32 units is left for the next step.
         const __m512i top6 = _mm512_and_si512(a, Set16(0xFC00));
         hi = _mm512_cmpeq_epi16_mask(top6, Set16(0xD800));
         lo = _mm512_cmpeq_epi16_mask(top6, Set16(0xDC00));
-        whole = lo == (hi << 1) && (hi >> 31) == 0;
+        whole = lo == (hi << 1);
       }
+      const int n = 32 - static_cast<int>(hi >> 31);
       if (whole) {
         const std::uint32_t three = _mm512_cmpge_epu16_mask(a, Set16(0x800)) & ~surrogates;
         const std::uint32_t two = wide & ~three & ~surrogates;
@@ -507,12 +508,12 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
                    static_cast<__mmask16>(hi >> 16), static_cast<__mmask16>(lo >> 16));
         }
         const std::uint64_t k0 = _mm512_test_epi8_mask(e0.lens, e0.lens);
-        const std::uint64_t k1 = _mm512_test_epi8_mask(e1.lens, e1.lens);
+        const std::uint64_t k1 = _mm512_test_epi8_mask(e1.lens, e1.lens) & LowBits64(4 * (n - 16));
         const int c0 = Pop64(k0), c1 = Pop64(k1);
         if (room >= c0 + c1) {
           _mm512_mask_storeu_epi8(d, LowBits64(c0), _mm512_maskz_compress_epi8(k0, e0.bytes));
           _mm512_mask_storeu_epi8(d + c0, LowBits64(c1), _mm512_maskz_compress_epi8(k1, e1.bytes));
-          s += 32;
+          s += n;
           d += c0 + c1;
           continue;
         }
