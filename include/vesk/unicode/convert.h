@@ -100,21 +100,27 @@ enum { ConvertStrict = 0, ConvertLenient = 1 };
 extern "C" {
 #endif
 
+/* Converts UTF-8 bytes to UTF-16 units, as the header comment describes. */
 VESK_API ConvertResult ConvertUTF8toUTF16(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                           VeskUTF16** target, VeskUTF16* targetEnd,
                                           ConvertFlags flags);
+/* Converts UTF-8 bytes to UTF-32 units, as the header comment describes. */
 VESK_API ConvertResult ConvertUTF8toUTF32(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                           VeskUTF32** target, VeskUTF32* targetEnd,
                                           ConvertFlags flags);
+/* Converts UTF-16 units to UTF-8 bytes, as the header comment describes. */
 VESK_API ConvertResult ConvertUTF16toUTF8(const VeskUTF16** source, const VeskUTF16* sourceEnd,
                                           VeskUTF8** target, VeskUTF8* targetEnd,
                                           ConvertFlags flags);
+/* Converts UTF-32 units to UTF-8 bytes, as the header comment describes. */
 VESK_API ConvertResult ConvertUTF32toUTF8(const VeskUTF32** source, const VeskUTF32* sourceEnd,
                                           VeskUTF8** target, VeskUTF8* targetEnd,
                                           ConvertFlags flags);
+/* Converts UTF-16 units to UTF-32 units, as the header comment describes. */
 VESK_API ConvertResult ConvertUTF16toUTF32(const VeskUTF16** source, const VeskUTF16* sourceEnd,
                                            VeskUTF32** target, VeskUTF32* targetEnd,
                                            ConvertFlags flags);
+/* Converts UTF-32 units to UTF-16 units, as the header comment describes. */
 VESK_API ConvertResult ConvertUTF32toUTF16(const VeskUTF32** source, const VeskUTF32* sourceEnd,
                                            VeskUTF16** target, VeskUTF16* targetEnd,
                                            ConvertFlags flags);
