@@ -141,18 +141,73 @@ inline int Decode8(const VeskUTF8* s, __m128i& values) {
   return end;
 }
 
-// Mixed text: sixteen ASCII bytes, eight ASCII bytes, or eight decoded characters per step,
-// while 32 source bytes and sixteen target units remain. Returns whether it took anything.
+// Byte shuffles that pack the 16-bit lanes selected by an 8-bit mask to the low lanes.
+struct LanePacking {
+  unsigned char shuffle[256][16];
+  constexpr LanePacking() : shuffle() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int i = 0; i < 8; ++i) {
+        if (m & (1 << i)) {
+          shuffle[m][k++] = static_cast<unsigned char>(2 * i);
+          shuffle[m][k++] = static_cast<unsigned char>(2 * i + 1);
+        }
+      }
+      while (k < 16) shuffle[m][k++] = 0x80;
+    }
+  }
+};
+constexpr LanePacking kLanePacking{};
+
+// Decodes the characters of one- and two-byte UTF-8 that start in the 8 positions at s (the
+// 16 bytes at s are in v): their UTF-16 values packed into the low lanes of `values`, their
+// number in `count` (4 to 8) and the bytes they take in `used` (8 or 9). False when a lead is
+// anything else or a continuation byte is not where a lead announces one.
+inline bool DecodeGroup12(__m128i v, __m128i& values, int& count, int& used) {
+  const unsigned cont =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-64), v)));
+  const unsigned lead = ~cont & 0xFFu;
+  const __m128i two = InRange8(v, 0xC2, 0xDF);
+  const unsigned is2 = static_cast<unsigned>(_mm_movemask_epi8(two)) & lead;
+  const unsigned is1 = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & lead;
+  if ((is1 | is2) != lead) return false;
+  if (((cont ^ (is2 << 1)) & 0x1FFu) != 0) return false;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w0 = _mm_unpacklo_epi8(v, zero);
+  const __m128i w1 =
+      _mm_and_si128(_mm_unpacklo_epi8(_mm_srli_si128(v, 1), zero), _mm_set1_epi16(0x3F));
+  const __m128i v2 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w0, _mm_set1_epi16(0x1F)), 6), w1);
+  const __m128i m2 = _mm_unpacklo_epi8(two, two);
+  const __m128i lanes = _mm_or_si128(_mm_and_si128(m2, v2), _mm_andnot_si128(m2, w0));
+  values = _mm_shuffle_epi8(
+      lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanePacking.shuffle[lead])));
+  count = __builtin_popcount(lead);
+  used = 8 + static_cast<int>((is2 >> 7) & 1u);
+  return true;
+}
+
+// Mixed text: sixteen or eight ASCII bytes, a group of one- and two-byte characters starting in
+// eight positions, or eight decoded characters of one to three bytes per step, while 32 source
+// bytes and 24 target units remain. A group's 4..8 units are stored 8 units wide only when the
+// next step is taken (it writes at least 4 units right after them, covering the rest); the
+// last group is stored exactly. Returns whether it took anything.
 inline bool Utf8Block8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target,
                            VeskUTF16* de) {
   const VeskUTF8* s = source;
   VeskUTF16* d = target;
   const __m128i zero = _mm_setzero_si128();
-  __m128i values;
-  while (se - s >= 32 && de - d >= 16) {
+  __m128i values, pending = zero;
+  int pending_count = 0;
+  while (se - s >= 32 && de - d >= 24) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const int high = _mm_movemask_epi8(v);
+    int count, used;
     if ((high & 0xFF) == 0) {
+      if (pending_count != 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), pending);
+        d += pending_count;
+        pending_count = 0;
+      }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
       if (high == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
@@ -164,11 +219,32 @@ inline bool Utf8Block8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF1
       }
       continue;
     }
+    if (DecodeGroup12(v, values, count, used)) {
+      if (pending_count != 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), pending);
+        d += pending_count;
+      }
+      pending = values;
+      pending_count = count;
+      s += used;
+      continue;
+    }
     const int n = Decode8(s, values);
     if (n == 0) break;
+    if (pending_count != 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), pending);
+      d += pending_count;
+      pending_count = 0;
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), values);
     s += n;
     d += 8;
+  }
+  if (pending_count != 0) {
+    alignas(16) VeskUTF16 buf[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(buf), pending);
+    std::memcpy(d, buf, static_cast<std::size_t>(pending_count) * sizeof(VeskUTF16));
+    d += pending_count;
   }
   const bool took = s != source;
   source = s;
@@ -176,28 +252,59 @@ inline bool Utf8Block8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF1
   return took;
 }
 
+inline void StoreWide8(VeskUTF32* d, __m128i values) {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(values, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(values, zero));
+}
+
 inline bool Utf8Block8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target,
                            VeskUTF32* de) {
   const VeskUTF8* s = source;
   VeskUTF32* d = target;
   const __m128i zero = _mm_setzero_si128();
-  __m128i values;
-  while (se - s >= 32 && de - d >= 16) {
+  __m128i values, pending = zero;
+  int pending_count = 0;
+  while (se - s >= 32 && de - d >= 24) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    int count, used;
     if ((_mm_movemask_epi8(v) & 0xFF) == 0) {
-      const __m128i lo = _mm_unpacklo_epi8(v, zero);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(lo, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(lo, zero));
+      if (pending_count != 0) {
+        StoreWide8(d, pending);
+        d += pending_count;
+        pending_count = 0;
+      }
+      StoreWide8(d, _mm_unpacklo_epi8(v, zero));
       s += 8;
       d += 8;
       continue;
     }
+    if (DecodeGroup12(v, values, count, used)) {
+      if (pending_count != 0) {
+        StoreWide8(d, pending);
+        d += pending_count;
+      }
+      pending = values;
+      pending_count = count;
+      s += used;
+      continue;
+    }
     const int n = Decode8(s, values);
     if (n == 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(values, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(values, zero));
+    if (pending_count != 0) {
+      StoreWide8(d, pending);
+      d += pending_count;
+      pending_count = 0;
+    }
+    StoreWide8(d, values);
     s += n;
     d += 8;
+  }
+  if (pending_count != 0) {
+    alignas(16) VeskUTF32 buf[8];
+    StoreWide8(buf, pending);
+    std::memcpy(d, buf, static_cast<std::size_t>(pending_count) * sizeof(VeskUTF32));
+    d += pending_count;
   }
   const bool took = s != source;
   source = s;
