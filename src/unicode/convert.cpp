@@ -12,6 +12,8 @@ namespace {
 // How far the scalar core goes, in source units, before it hands back to the kernel. Long
 // enough to step over a block the kernel refused, short enough to return to it soon.
 constexpr std::ptrdiff_t kScalarRun = 32;
+// Source units and target units below which the kernel is not called.
+constexpr std::ptrdiff_t kKernelMin = 16;
 
 template <class S>
 inline const S* ScalarStop(const S* s, const S* se) {
@@ -45,7 +47,9 @@ ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*), const S** sour
     r = scalar(s, se, d);
   } else {
     for (;;) {
-      kernel(s, se, d, de);
+      // Short stretches (a small target refilled call after call, the tail of a source) are
+      // cheaper in the scalar core than in a kernel that would refuse them anyway.
+      if (se - s >= kKernelMin && de - d >= kKernelMin) kernel(s, se, d, de);
       if (s >= se) {
         r = ConvertOk;
         break;
