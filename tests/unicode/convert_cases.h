@@ -78,6 +78,30 @@ void RunCases(Fn fn, const std::vector<Case<S, D>>& cases) {
   for (const auto& c : cases) RunCase(fn, c);
 }
 
+// The same case behind a run of `prefix` ASCII letters with room for them: every converter
+// takes a letter as one unit to one unit, so the result stays, the source offset and the
+// units written grow by `prefix`. Long enough a run sends the fast kernels ahead of the case.
+template <class S, class D>
+Case<S, D> BehindAscii(const Case<S, D>& c, std::size_t prefix) {
+  Case<S, D> shifted = c;
+  shifted.source.assign(prefix, static_cast<S>(0x61));
+  shifted.source.insert(shifted.source.end(), c.source.begin(), c.source.end());
+  shifted.room = c.room + prefix;
+  shifted.consumed = c.consumed + prefix;
+  shifted.written.assign(prefix, static_cast<D>(0x61));
+  shifted.written.insert(shifted.written.end(), c.written.begin(), c.written.end());
+  return shifted;
+}
+
+// Every case behind ASCII runs that end before, at and after the kernels' block sizes.
+template <class S, class D, class Fn>
+void RunCasesBehindAscii(Fn fn, const std::vector<Case<S, D>>& cases) {
+  for (std::size_t prefix : {15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 129u}) {
+    SCOPED_TRACE("behind " + std::to_string(prefix) + " letters");
+    for (const auto& c : cases) RunCase(fn, BehindAscii(c, prefix));
+  }
+}
+
 using U8 = VeskUTF8;
 using U16 = VeskUTF16;
 using U32 = VeskUTF32;

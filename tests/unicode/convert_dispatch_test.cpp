@@ -177,6 +177,17 @@ TEST_P(ConvertAtLevel, Tables) {
   RunCases(AtLevel<U32, U16>(UTF32toUTF16At, L), Utf32To16Cases());
 }
 
+TEST_P(ConvertAtLevel, TablesBehindAsciiRuns) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  RunCasesBehindAscii(AtLevel<U8, U16>(UTF8toUTF16At, L), Utf8To16Cases());
+  RunCasesBehindAscii(AtLevel<U8, U32>(UTF8toUTF32At, L), Utf8To32Cases());
+  RunCasesBehindAscii(AtLevel<U16, U8>(UTF16toUTF8At, L), Utf16To8Cases());
+  RunCasesBehindAscii(AtLevel<U32, U8>(UTF32toUTF8At, L), Utf32To8Cases());
+  RunCasesBehindAscii(AtLevel<U16, U32>(UTF16toUTF32At, L), Utf16To32Cases());
+  RunCasesBehindAscii(AtLevel<U32, U16>(UTF32toUTF16At, L), Utf32To16Cases());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ConvertAtLevel, ::testing::ValuesIn(AvailableLevels()),
                          LevelParamName);
 

@@ -21,6 +21,17 @@ TEST(ConvertTable, Utf32ToUtf8) { RunCases<U32, U8>(ConvertUTF32toUTF8, Utf32To8
 TEST(ConvertTable, Utf16ToUtf32) { RunCases<U16, U32>(ConvertUTF16toUTF32, Utf16To32Cases()); }
 TEST(ConvertTable, Utf32ToUtf16) { RunCases<U32, U16>(ConvertUTF32toUTF16, Utf32To16Cases()); }
 
+// The same cases after a run of letters long enough for the fast paths to go first: each result,
+// cursor and untouched unit is decided the same way after a kernel as at the start of a call.
+TEST(ConvertTable, BehindAsciiRuns) {
+  RunCasesBehindAscii<U8, U16>(ConvertUTF8toUTF16, Utf8To16Cases());
+  RunCasesBehindAscii<U8, U32>(ConvertUTF8toUTF32, Utf8To32Cases());
+  RunCasesBehindAscii<U16, U8>(ConvertUTF16toUTF8, Utf16To8Cases());
+  RunCasesBehindAscii<U32, U8>(ConvertUTF32toUTF8, Utf32To8Cases());
+  RunCasesBehindAscii<U16, U32>(ConvertUTF16toUTF32, Utf16To32Cases());
+  RunCasesBehindAscii<U32, U16>(ConvertUTF32toUTF16, Utf32To16Cases());
+}
+
 // A source end before the source cursor: ConvertOk, nothing written, both cursors kept.
 template <class S, class D>
 void CheckSourceEndBeforeCursor(Converter<S, D> fn) {
