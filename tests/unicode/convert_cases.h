@@ -102,6 +102,37 @@ void RunCasesBehindAscii(Fn fn, const std::vector<Case<S, D>>& cases) {
   }
 }
 
+// A source end before the source cursor: ConvertOk, nothing written, both cursors kept.
+template <class S, class D, class Fn>
+void CheckSourceEndBeforeCursor(Fn fn) {
+  std::vector<S> src(4, static_cast<S>(0x41));
+  std::vector<D> dst(4, Canary<D>());
+  const S* s = src.data() + 3;
+  D* d = dst.data();
+  for (ConvertFlags mode : ModesOf(kBothModes)) {
+    EXPECT_EQ(fn(&s, src.data() + 1, &d, dst.data() + 4, mode), ConvertOk);
+    EXPECT_EQ(s, src.data() + 3);
+    EXPECT_EQ(d, dst.data());
+    EXPECT_EQ(fn(&s, src.data() + 1, &d, dst.data(), mode), ConvertOk);
+    EXPECT_EQ(s, src.data() + 3);
+    EXPECT_EQ(d, dst.data());
+  }
+  for (const D& u : dst) EXPECT_EQ(u, Canary<D>());
+}
+
+// A target end before the target cursor counts as no room at all.
+template <class S, class D, class Fn>
+void CheckTargetEndBeforeCursor(Fn fn, ConvertResult expected) {
+  std::vector<S> src(40, static_cast<S>(0x41));
+  std::vector<D> dst(40, Canary<D>());
+  const S* s = src.data();
+  D* d = dst.data() + 20;
+  EXPECT_EQ(fn(&s, src.data() + src.size(), &d, dst.data() + 2, ConvertStrict), expected);
+  EXPECT_EQ(s, src.data());
+  EXPECT_EQ(d, dst.data() + 20);
+  for (const D& u : dst) EXPECT_EQ(u, Canary<D>());
+}
+
 using U8 = VeskUTF8;
 using U16 = VeskUTF16;
 using U32 = VeskUTF32;

@@ -177,6 +177,25 @@ TEST_P(ConvertAtLevel, Tables) {
   RunCases(AtLevel<U32, U16>(UTF32toUTF16At, L), Utf32To16Cases());
 }
 
+// A source end before the source cursor, and a target end before the target cursor, at every
+// level.
+TEST_P(ConvertAtLevel, EndsBeforeTheCursors) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  CheckSourceEndBeforeCursor<U8, U16>(AtLevel<U8, U16>(UTF8toUTF16At, L));
+  CheckSourceEndBeforeCursor<U8, U32>(AtLevel<U8, U32>(UTF8toUTF32At, L));
+  CheckSourceEndBeforeCursor<U16, U8>(AtLevel<U16, U8>(UTF16toUTF8At, L));
+  CheckSourceEndBeforeCursor<U32, U8>(AtLevel<U32, U8>(UTF32toUTF8At, L));
+  CheckSourceEndBeforeCursor<U16, U32>(AtLevel<U16, U32>(UTF16toUTF32At, L));
+  CheckSourceEndBeforeCursor<U32, U16>(AtLevel<U32, U16>(UTF32toUTF16At, L));
+  CheckTargetEndBeforeCursor<U8, U16>(AtLevel<U8, U16>(UTF8toUTF16At, L), ConvertTargetFull);
+  CheckTargetEndBeforeCursor<U8, U32>(AtLevel<U8, U32>(UTF8toUTF32At, L), ConvertTargetFull);
+  CheckTargetEndBeforeCursor<U16, U8>(AtLevel<U16, U8>(UTF16toUTF8At, L), ConvertTargetFull);
+  CheckTargetEndBeforeCursor<U32, U8>(AtLevel<U32, U8>(UTF32toUTF8At, L), ConvertTargetFull);
+  CheckTargetEndBeforeCursor<U16, U32>(AtLevel<U16, U32>(UTF16toUTF32At, L), ConvertTargetFull);
+  CheckTargetEndBeforeCursor<U32, U16>(AtLevel<U32, U16>(UTF32toUTF16At, L), ConvertTargetFull);
+}
+
 TEST_P(ConvertAtLevel, TablesBehindAsciiRuns) {
   using namespace vesk::unicode;
   const Level L = GetParam();

@@ -32,24 +32,6 @@ TEST(ConvertTable, BehindAsciiRuns) {
   RunCasesBehindAscii<U32, U16>(ConvertUTF32toUTF16, Utf32To16Cases());
 }
 
-// A source end before the source cursor: ConvertOk, nothing written, both cursors kept.
-template <class S, class D>
-void CheckSourceEndBeforeCursor(Converter<S, D> fn) {
-  std::vector<S> src(4, static_cast<S>(0x41));
-  std::vector<D> dst(4, Canary<D>());
-  const S* s = src.data() + 3;
-  D* d = dst.data();
-  for (ConvertFlags mode : ModesOf(kBothModes)) {
-    EXPECT_EQ(fn(&s, src.data() + 1, &d, dst.data() + 4, mode), ConvertOk);
-    EXPECT_EQ(s, src.data() + 3);
-    EXPECT_EQ(d, dst.data());
-    EXPECT_EQ(fn(&s, src.data() + 1, &d, dst.data(), mode), ConvertOk);
-    EXPECT_EQ(s, src.data() + 3);
-    EXPECT_EQ(d, dst.data());
-  }
-  for (const D& u : dst) EXPECT_EQ(u, Canary<D>());
-}
-
 TEST(ConvertCursor, SourceEndBeforeCursor) {
   CheckSourceEndBeforeCursor<U8, U16>(ConvertUTF8toUTF16);
   CheckSourceEndBeforeCursor<U8, U32>(ConvertUTF8toUTF32);
@@ -57,19 +39,6 @@ TEST(ConvertCursor, SourceEndBeforeCursor) {
   CheckSourceEndBeforeCursor<U32, U8>(ConvertUTF32toUTF8);
   CheckSourceEndBeforeCursor<U16, U32>(ConvertUTF16toUTF32);
   CheckSourceEndBeforeCursor<U32, U16>(ConvertUTF32toUTF16);
-}
-
-// A target end before the target cursor counts as no room at all.
-template <class S, class D>
-void CheckTargetEndBeforeCursor(Converter<S, D> fn, ConvertResult expected) {
-  std::vector<S> src(40, static_cast<S>(0x41));
-  std::vector<D> dst(40, Canary<D>());
-  const S* s = src.data();
-  D* d = dst.data() + 20;
-  EXPECT_EQ(fn(&s, src.data() + src.size(), &d, dst.data() + 2, ConvertStrict), expected);
-  EXPECT_EQ(s, src.data());
-  EXPECT_EQ(d, dst.data() + 20);
-  for (const D& u : dst) EXPECT_EQ(u, Canary<D>());
 }
 
 TEST(ConvertCursor, TargetEndBeforeCursor) {
