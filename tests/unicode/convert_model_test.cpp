@@ -1,0 +1,315 @@
+// The six converters, at every dispatch level and through the exported functions, against a
+// model written straight from their contract: one character at a time, in the documented order of
+// the truncation, well-formedness and room tests, with the record-and-continue rule for values
+// above U+10FFFF. Random text mixes valid characters of every length with surrogates, values
+// above U+10FFFF, random bytes and cut-off ends; rooms, modes and the source start vary.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <vesk/unicode/convert.h>
+
+#include "unicode/convert_internal.h"
+
+namespace {
+
+using vesk::unicode::Level;
+using U8 = VeskUTF8;
+using U16 = VeskUTF16;
+using U32 = VeskUTF32;
+
+enum : int { kOk = 0, kTruncated = 1, kFull = 2, kIllegal = 3 };
+
+bool IsSurrogate(std::uint32_t v) { return v >= 0xD800 && v <= 0xDFFF; }
+
+// Continuation bytes announced by a lead byte, five- and six-byte forms included.
+int Trail(unsigned b) {
+  return b < 0xC0 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : b < 0xFC ? 4 : 5;
+}
+
+bool InRange(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
+
+// The well-formedness check, test by test.
+bool WellFormed(const U8* s, int n) {
+  if (n < 1 || n > 4) return false;
+  if (n == 4 && !InRange(s[3], 0x80, 0xBF)) return false;
+  if (n >= 3 && !InRange(s[2], 0x80, 0xBF)) return false;
+  if (n >= 2) {
+    const unsigned lo = s[0] == 0xE0 ? 0xA0 : s[0] == 0xF0 ? 0x90 : 0x80;
+    const unsigned hi = s[0] == 0xED ? 0x9F : s[0] == 0xF4 ? 0x8F : 0xBF;
+    if (!InRange(s[1], lo, hi)) return false;
+  }
+  return !InRange(s[0], 0x80, 0xC1) && s[0] <= 0xF4;
+}
+
+int Utf8Length(std::uint32_t v) { return v < 0x80 ? 1 : v < 0x800 ? 2 : v < 0x10000 ? 3 : 4; }
+
+void PutUtf8(U8* d, std::uint32_t v, int length) {
+  static const U8 kLead[] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
+  for (int i = length - 1; i > 0; --i, v >>= 6) d[i] = static_cast<U8>(0x80 | (v & 0x3F));
+  d[0] = static_cast<U8>(kLead[length] | v);
+}
+
+void PutPair(U16* d, std::uint32_t v) {
+  d[0] = static_cast<U16>(0xD800 + ((v - 0x10000) >> 10));
+  d[1] = static_cast<U16>(0xDC00 + ((v - 0x10000) & 0x3FF));
+}
+
+template <class D>
+int ModelFromUtf8(const U8*& s, const U8* se, D*& d, D* de, bool lenient) {
+  (void)lenient;  // the mode makes no difference to the decoders
+  while (s < se) {
+    const int n = Trail(*s);
+    if (se - s <= n) return kTruncated;
+    if (!WellFormed(s, n + 1)) return kIllegal;
+    std::uint32_t v = 0;
+    for (int i = 0; i <= n; ++i) v = (v << 6) + s[i];
+    static const std::uint32_t kOffset[] = {0x0, 0x3080, 0xE2080, 0x3C82080};
+    v -= kOffset[n];
+    if (de - d < 1) return kFull;
+    if (sizeof(D) == 4 || v <= 0xFFFF) {
+      *d++ = static_cast<D>(v);
+    } else {
+      if (de - d < 2) return kFull;
+      PutPair(reinterpret_cast<U16*>(d), v);
+      d += 2;
+    }
+    s += n + 1;
+  }
+  return kOk;
+}
+
+// The UTF-16 reading rule: 0 with the value (p moved past the character), or the outcome.
+int Read16(const U16*& p, const U16* se, bool lenient, std::uint32_t& v) {
+  const std::uint32_t u = p[0];
+  if (u >= 0xD800 && u <= 0xDBFF) {
+    if (se - p < 2) return kTruncated;
+    if (p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      v = ((u - 0xD800) << 10) + (p[1] - 0xDC00u) + 0x10000;
+      p += 2;
+      return kOk;
+    }
+    if (!lenient) return kIllegal;
+  } else if (u >= 0xDC00 && u <= 0xDFFF && !lenient) {
+    return kIllegal;
+  }
+  v = u;
+  p += 1;
+  return kOk;
+}
+
+template <class D>
+int ModelFromUtf16(const U16*& s, const U16* se, D*& d, D* de, bool lenient) {
+  while (s < se) {
+    const U16* p = s;
+    std::uint32_t v = 0;
+    const int r = Read16(p, se, lenient, v);
+    if (r != kOk) return r;
+    if (sizeof(D) == 1) {
+      const int length = Utf8Length(v);
+      if (de - d < length) return kFull;
+      PutUtf8(reinterpret_cast<U8*>(d), v, length);
+      d += length;
+    } else {
+      if (de - d < 1) return kFull;
+      *d++ = static_cast<D>(v);
+    }
+    s = p;
+  }
+  return kOk;
+}
+
+int ModelUtf32To8(const U32*& s, const U32* se, U8*& d, U8* de, bool lenient) {
+  bool recorded = false;
+  for (; s < se; ++s) {
+    std::uint32_t v = *s;
+    if (!lenient && IsSurrogate(v)) return kIllegal;
+    if (v > 0x10FFFF) {
+      v = 0xFFFD;
+      recorded = true;
+    }
+    const int length = Utf8Length(v);
+    if (de - d < length) return kFull;
+    PutUtf8(d, v, length);
+    d += length;
+  }
+  return recorded ? kIllegal : kOk;
+}
+
+int ModelUtf32To16(const U32*& s, const U32* se, U16*& d, U16* de, bool lenient) {
+  bool recorded = false;
+  for (; s < se; ++s) {
+    if (de - d < 1) return kFull;
+    const std::uint32_t v = *s;
+    if (v <= 0xFFFF) {
+      if (IsSurrogate(v) && !lenient) return kIllegal;
+      *d++ = static_cast<U16>(IsSurrogate(v) ? 0xFFFD : v);
+    } else if (v > 0x10FFFF) {
+      if (lenient) {
+        *d++ = 0xFFFD;
+      } else {
+        recorded = true;
+      }
+    } else {
+      if (de - d < 2) return kFull;
+      PutPair(d, v);
+      d += 2;
+    }
+  }
+  return recorded ? kIllegal : kOk;
+}
+
+// Code points, mostly valid, with surrogates, values above U+10FFFF and random words mixed in.
+std::uint32_t RandomValue(std::mt19937& rng) {
+  const unsigned r = rng() % 100;
+  if (r < 50) return 0x20 + rng() % 0x5F;
+  if (r < 60) return 0x80 + rng() % 0x780;
+  if (r < 75) return 0x800 + rng() % 0xF800;
+  if (r < 85) return 0x10000 + rng() % 0x100000;
+  if (r < 92) return 0xD800 + rng() % 0x800;
+  if (r < 96) return 0x110000 + rng() % 100;
+  return static_cast<std::uint32_t>(rng());
+}
+
+struct Texts {
+  std::vector<U8> utf8;
+  std::vector<U16> utf16;
+  std::vector<U32> utf32;
+};
+
+Texts RandomTexts(std::mt19937& rng) {
+  Texts t;
+  const std::size_t n = rng() % 300;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t v = RandomValue(rng);
+    t.utf32.push_back(v);
+    if (v > 0xFFFF && v <= 0x10FFFF) {
+      U16 pair[2];
+      PutPair(pair, v);
+      t.utf16.insert(t.utf16.end(), pair, pair + 2);
+    } else {
+      t.utf16.push_back(static_cast<U16>(v));
+    }
+    if (v <= 0x10FFFF) {
+      U8 bytes[4];
+      const int length = Utf8Length(v);
+      PutUtf8(bytes, v, length);
+      t.utf8.insert(t.utf8.end(), bytes, bytes + length);
+    } else {
+      t.utf8.push_back(static_cast<U8>(rng()));  // any byte, often ill-formed where it stands
+    }
+  }
+  // Cut some texts anywhere, inside characters too.
+  if (rng() % 3 == 0 && !t.utf8.empty()) t.utf8.resize(rng() % t.utf8.size());
+  if (rng() % 3 == 0 && !t.utf16.empty()) t.utf16.resize(rng() % t.utf16.size());
+  return t;
+}
+
+template <class S, class D>
+using AtFn = ConvertResult (*)(Level, const S**, const S*, D**, D*, ConvertFlags);
+template <class S, class D>
+using ModelFn = int (*)(const S*&, const S*, D*&, D*, bool);
+
+// One conversion by the converter and by the model, from `start` into `room` units of a
+// canary-filled target: same result, same cursors, same target contents up to and past its end.
+template <class S, class D, class Fn>
+void Compare(Fn convert, ModelFn<S, D> model, const std::vector<S>& text, std::size_t start,
+             std::size_t room, ConvertFlags mode, const char* name) {
+  const D canary = static_cast<D>(0xA5A5A5A5u);
+  std::vector<D> got(room + 8, canary);
+  std::vector<D> want(room + 8, canary);
+  const S* const begin = text.data() + start;
+  const S* const end = text.data() + text.size();
+  const S* gs = begin;
+  const S* ws = begin;
+  D* gd = got.data();
+  D* wd = want.data();
+  const int r = convert(&gs, end, &gd, got.data() + room, mode);
+  const int m = model(ws, end, wd, want.data() + room, mode != ConvertStrict);
+  const bool same = r == m && gs == ws && gd - got.data() == wd - want.data() && got == want;
+  ASSERT_TRUE(same) << name << ": " << text.size() << " units from " << start << ", room " << room
+                    << ", mode " << static_cast<int>(mode) << "; got " << r << "/" << gs - begin
+                    << "/" << gd - got.data() << ", model " << m << "/" << ws - begin << "/"
+                    << wd - want.data();
+}
+
+template <class S, class D, class Fn>
+void CompareRooms(Fn convert, ModelFn<S, D> model, const std::vector<S>& text, std::mt19937& rng,
+                  const char* name) {
+  const std::size_t n = text.size();
+  const std::size_t rooms[] = {rng() % 8, rng() % (4 * n + 4), n + rng() % (n + 1) + 1, 4 * n + 8};
+  const ConvertFlags modes[] = {ConvertStrict, ConvertLenient, static_cast<ConvertFlags>(2)};
+  for (std::size_t room : rooms) {
+    for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+      if (start > n) continue;
+      Compare<S, D>(convert, model, text, start, room, modes[rng() % 3], name);
+    }
+  }
+}
+
+template <class S, class D>
+auto AtLevel(AtFn<S, D> fn, Level level) {
+  return [fn, level](const S** s, const S* se, D** d, D* de, ConvertFlags f) {
+    return fn(level, s, se, d, de, f);
+  };
+}
+
+std::vector<Level> AvailableLevels() {
+  std::vector<Level> levels;
+  for (int i = 0; i < vesk::unicode::kLevelCount; ++i) {
+    if (vesk::unicode::LevelAvailable(static_cast<Level>(i)))
+      levels.push_back(static_cast<Level>(i));
+  }
+  return levels;
+}
+
+class ConvertModel : public ::testing::TestWithParam<Level> {};
+
+TEST_P(ConvertModel, AgreesOnRandomText) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  std::mt19937 rng(2024 + static_cast<unsigned>(L));
+  for (int round = 0; round < 2000; ++round) {
+    const Texts t = RandomTexts(rng);
+    CompareRooms<U8, U16>(AtLevel<U8, U16>(UTF8toUTF16At, L), ModelFromUtf8<U16>, t.utf8, rng,
+                          "UTF-8 to UTF-16");
+    CompareRooms<U8, U32>(AtLevel<U8, U32>(UTF8toUTF32At, L), ModelFromUtf8<U32>, t.utf8, rng,
+                          "UTF-8 to UTF-32");
+    CompareRooms<U16, U8>(AtLevel<U16, U8>(UTF16toUTF8At, L), ModelFromUtf16<U8>, t.utf16, rng,
+                          "UTF-16 to UTF-8");
+    CompareRooms<U16, U32>(AtLevel<U16, U32>(UTF16toUTF32At, L), ModelFromUtf16<U32>, t.utf16, rng,
+                           "UTF-16 to UTF-32");
+    CompareRooms<U32, U8>(AtLevel<U32, U8>(UTF32toUTF8At, L), ModelUtf32To8, t.utf32, rng,
+                          "UTF-32 to UTF-8");
+    CompareRooms<U32, U16>(AtLevel<U32, U16>(UTF32toUTF16At, L), ModelUtf32To16, t.utf32, rng,
+                           "UTF-32 to UTF-16");
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ConvertModel, ::testing::ValuesIn(AvailableLevels()),
+                         [](const ::testing::TestParamInfo<Level>& info) {
+                           return std::string(vesk::unicode::LevelName(info.param));
+                         });
+
+// The exported functions, which pick the widest level this processor runs.
+TEST(ConvertModelExported, AgreesOnRandomText) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 2000; ++round) {
+    const Texts t = RandomTexts(rng);
+    CompareRooms<U8, U16>(ConvertUTF8toUTF16, ModelFromUtf8<U16>, t.utf8, rng, "UTF-8 to UTF-16");
+    CompareRooms<U8, U32>(ConvertUTF8toUTF32, ModelFromUtf8<U32>, t.utf8, rng, "UTF-8 to UTF-32");
+    CompareRooms<U16, U8>(ConvertUTF16toUTF8, ModelFromUtf16<U8>, t.utf16, rng, "UTF-16 to UTF-8");
+    CompareRooms<U16, U32>(ConvertUTF16toUTF32, ModelFromUtf16<U32>, t.utf16, rng,
+                           "UTF-16 to UTF-32");
+    CompareRooms<U32, U8>(ConvertUTF32toUTF8, ModelUtf32To8, t.utf32, rng, "UTF-32 to UTF-8");
+    CompareRooms<U32, U16>(ConvertUTF32toUTF16, ModelUtf32To16, t.utf32, rng, "UTF-32 to UTF-16");
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
