@@ -53,7 +53,13 @@ Thread::~Thread() { delete impl_; }
 bool Thread::Join() {
   const platform::HANDLE handle = impl_->Handle();
   if (handle == nullptr) return true;
-  if (platform::GetCurrentThreadId() == impl_->Id()) return false;
+  // Only the running thread itself is refused. An equal id on a thread that finds the handle
+  // already signalled belongs to a later thread that was given the ended thread's id again (Linux
+  // reuses kernel thread ids as soon as a thread is gone, Windows once its last handle is closed).
+  if (platform::GetCurrentThreadId() == impl_->Id() &&
+      platform::WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) {
+    return false;
+  }
   platform::WaitForSingleObject(handle, INFINITE);
   return true;
 }
