@@ -161,12 +161,36 @@ TEST(CrtVsnprintf, FollowsTheMicrosoftReturnRules) {
   }
 }
 
+// A wide character that the C locale's multibyte encoding cannot hold makes %ls unformattable.
+const wchar_t kEuro[] = {static_cast<wchar_t>(0x20AC), 0};
+
+TEST(CrtVscprintf, NegativeWhenTheOutputCannotBeFormatted) {
+  EXPECT_LT(Count("a%lsb", kEuro), 0);
+  char buffer[16];
+  EXPECT_EQ(Write(buffer, sizeof buffer, "a%lsb", kEuro), -1);
+}
+
 TEST(CrtVsnprintf, KeepsAnEmbeddedNul) {
   char buffer[8];
   std::memset(buffer, '#', sizeof buffer);
   EXPECT_EQ(Write(buffer, sizeof buffer, "a%cb", 0), 3);
   EXPECT_EQ(std::memcmp(buffer, "a\0b\0", 4), 0);
   EXPECT_EQ(Write(buffer, 0, "%s", ""), 0);
+}
+
+// Character classes and case mapping in the C locale, for every byte given as 0 to 255.
+TEST(CrtCtype, ClassesAndCaseOfEveryByteInTheCLocale) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE("byte " + std::to_string(b));
+    const bool blank = b == ' ' || (b >= '\t' && b <= '\r');
+    const bool digit = b >= '0' && b <= '9';
+    EXPECT_EQ(vp::isspace(b) != 0, blank);
+    EXPECT_EQ(vp::isdigit(b) != 0, digit);
+    const int upper = (b >= 'a' && b <= 'z') ? b - 'a' + 'A' : b;
+    const int lower = (b >= 'A' && b <= 'Z') ? b - 'A' + 'a' : b;
+    EXPECT_EQ(vp::toupper(b) & 0xFF, upper);
+    EXPECT_EQ(vp::tolower(b) & 0xFF, lower);
+  }
 }
 
 }  // namespace

@@ -584,6 +584,18 @@ TEST(FormatStringTest, NullFormatGivesEmpty) {
 }
 #pragma GCC diagnostic pop
 
+// The POSIX locale's encoding cannot hold U+20AC, so the runtime cannot format it with %ls: the
+// whole result is empty, whether the output would have been short or long.
+TEST(FormatStringTest, UnformattableOutputGivesEmpty) {
+  ScopedLocale locale(vesk_test::kPosixLocale);
+  ASSERT_TRUE(locale.ok()) << MissingLocale(vesk_test::kPosixLocale);
+  const wchar_t euro[] = {static_cast<wchar_t>(0x20AC), 0};
+  EXPECT_EQ(FormatString("a%lsb", euro), "");
+  const NarrowString big(5000, 'q');
+  EXPECT_EQ(FormatString("%s%ls", big.c_str(), euro), "");
+  EXPECT_EQ(FormatString("%ls%s", euro, big.c_str()), "");
+}
+
 TEST(FormatStringTest, KeepsEmbeddedNul) {
   const NarrowString result = FormatString("a%cb", 0);
   ASSERT_EQ(result.size(), 3u);
