@@ -22,6 +22,7 @@ using vesk::util::RC6;
 using Bytes = std::vector<unsigned char>;
 
 static_assert(std::is_trivially_copyable<RC6>::value, "RC6 is a plain value type");
+static_assert(sizeof(RC6) == 44 * 4, "RC6 holds the 44-word table and nothing else");
 
 Bytes FromHex(const std::string& hex) {
   Bytes out;
