@@ -12,9 +12,38 @@ static_assert(std::is_same<platform::HANDLE, void*>::value, "handles are stored 
 
 namespace {
 
-// The CMyThread whose Run the calling thread is executing, or null. It lets Wait recognise a call
-// from inside Run on the same object, which could never end. Constant-initialised, per thread.
-thread_local CMyThread* t_running = nullptr;
+// One Run in progress on the calling thread. WinThreadProc may be called from inside another
+// object's Run, so a thread can be inside several Runs at once; their frames form a chain.
+struct RunFrame {
+  const CMyThread* thread;
+  const RunFrame* outer;
+};
+
+// The innermost Run in progress on the calling thread, or null. It lets Wait recognise a call
+// from inside a Run of the same object, which could never end. Constant-initialised, per thread.
+thread_local const RunFrame* t_runs = nullptr;
+
+// Enters a frame for the length of one Run; leaving restores the outer chain, also when Run
+// leaves by an exception.
+class RunScope {
+ public:
+  explicit RunScope(const CMyThread* thread) : frame_{thread, t_runs} { t_runs = &frame_; }
+  ~RunScope() { t_runs = frame_.outer; }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  RunFrame frame_;
+};
+
+bool RunsOnThisThread(const CMyThread* thread) {
+  for (const RunFrame* frame = t_runs; frame != nullptr; frame = frame->outer) {
+    if (frame->thread == thread) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -41,7 +70,7 @@ int CMyThread::Active() {
 
 int CMyThread::Wait() {
   // Checked before the handle is read: inside Run, Active may still be storing it.
-  if (t_running == this) {
+  if (RunsOnThisThread(this)) {
     return 0;
   }
   if (m_hThread == nullptr) {
@@ -63,10 +92,7 @@ bool CMyThread::IsExit() {
 
 unsigned int VESK_THREAD_PROC_CALL CMyThread::WinThreadProc(void* argument) {
   CMyThread* const self = static_cast<CMyThread*>(argument);
-  // Restored afterwards, so that a caller who runs the procedure on its own thread keeps its own.
-  CMyThread* const outer = t_running;
-  t_running = self;
-  const bool result = self->Run();
-  t_running = outer;
-  return result ? 1u : 0u;
+  // Only the frame is touched after Run: Run may have destroyed its own object.
+  const RunScope scope(self);
+  return self->Run() ? 1u : 0u;
 }

@@ -168,6 +168,59 @@ TEST(CMyThread, WaitFromInsideRunReturnsAtOnce) {
   EXPECT_EQ(thread.handle(), nullptr);
 }
 
+// Runs another object's Run on its own thread through WinThreadProc; that Run calls Wait on this
+// object, whose Run is still running underneath on the same thread.
+class InnerThread : public CMyThread {
+ public:
+  explicit InnerThread(bool result) : result_(result) {}
+  void Stop() override {}
+  bool Run() override {
+    outer_wait_ = outer_ != nullptr ? outer_->Wait() : -2;
+    return result_;
+  }
+
+  CMyThread* outer_ = nullptr;
+  int outer_wait_ = -1;
+
+ private:
+  const bool result_;
+};
+
+class OuterThread : public CMyThread {
+ public:
+  void Stop() override {}
+  bool Run() override {
+    for (int i = 0; i < 2; ++i) {
+      InnerThread inner(i == 0);
+      inner.outer_ = this;
+      codes_[i] = CMyThread::WinThreadProc(&inner);
+      inner_waits_[i] = inner.outer_wait_;
+    }
+    own_wait_ = Wait();  // the nested runs are over: this thread still runs our own Run
+    done_ = true;
+    return true;
+  }
+
+  unsigned codes_[2] = {99, 99};
+  int inner_waits_[2] = {-1, -1};
+  int own_wait_ = -1;
+  std::atomic<bool> done_{false};
+};
+
+TEST(CMyThread, WaitFromANestedRunOnTheSameThreadReturnsAtOnce) {
+  // Left alive when the check fails: its thread would then block for good.
+  auto* thread = new OuterThread;
+  ASSERT_EQ(thread->Active(), 0);
+  ASSERT_TRUE(WaitFor(thread->done_)) << "Wait on the object whose Run runs underneath blocked";
+  EXPECT_EQ(thread->Wait(), 0);
+  EXPECT_EQ(thread->codes_[0], 1u);  // WinThreadProc returns Run's result as the exit code
+  EXPECT_EQ(thread->codes_[1], 0u);
+  EXPECT_EQ(thread->inner_waits_[0], 0);
+  EXPECT_EQ(thread->inner_waits_[1], 0);
+  EXPECT_EQ(thread->own_wait_, 0);
+  delete thread;
+}
+
 // A copyable thread class: only CMyThread's own state.
 class PlainThread : public CMyThread {
  public:
