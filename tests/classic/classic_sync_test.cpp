@@ -138,6 +138,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuardTest, ::testing::ValuesIn(kGuardCases),
                            return std::string(info.param.name);
                          });
 
+// A guard that holds nothing never reaches its mutex, so it may even have none.
+TEST(CMyMutexGuard, NotHoldingNeverTouchesTheMutex) {
+  CMyMutexGuard guard(nullptr, false);
+  guard.Unlock();
+  guard.Unlock();
+}
+
 TEST(CMyMutexGuard, NestsInsideTheThreadsOwnHold) {
   CMyMutex mutex;
   mutex.acquire();
