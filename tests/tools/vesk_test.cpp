@@ -319,7 +319,8 @@ TEST(VeskTool, HelpVersionAndInfo) {
   const auto info = RunProgram("vesk", {"info"}, "");
   EXPECT_EQ(info.exit_code, 0);
   EXPECT_NE(info.out.find("vesk_basics-"), std::string::npos);
-  EXPECT_NE(info.out.find("version:  1.3"), std::string::npos);
+  EXPECT_NE(info.out.find("version:    1.3"), std::string::npos);
+  EXPECT_NE(info.out.find("fast paths: unicode "), std::string::npos);
 }
 
 }  // namespace

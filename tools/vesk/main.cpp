@@ -88,19 +88,29 @@ int UsageError(const char* command, const std::string& message) {
   return kUsageOrIo;
 }
 
+// The fast path each vectorised unit picks on this CPU, by the same feature tests as the
+// module's own dispatch.
 std::string CpuFastPaths() {
-  std::string paths;
 #if defined(__i386__) || defined(__x86_64__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse2")) paths += " sse2";
-  if (__builtin_cpu_supports("ssse3")) paths += " ssse3";
-  if (__builtin_cpu_supports("avx2")) paths += " avx2";
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl")) {
-    paths += " avx512";
-  }
+  const bool avx512_unicode =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+  const bool avx2_unicode = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                            __builtin_cpu_supports("bmi2");
+  const bool sse_unicode = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3");
+  const char* unicode = avx512_unicode ? "avx512"
+                        : avx2_unicode ? "avx2"
+                        : sse_unicode  ? "sse"
+                                       : "portable";
+  const char* rc6 = __builtin_cpu_supports("avx512f") ? "avx512"
+                    : __builtin_cpu_supports("avx2")  ? "avx2"
+                                                      : "scalar";
+  return std::string("unicode ") + unicode + ", rc6 " + rc6;
+#else
+  return "unicode portable, rc6 scalar";
 #endif
-  return paths.empty() ? " none (portable code)" : paths;
 }
 
 int Info(const std::vector<std::string>& args) {
@@ -109,11 +119,11 @@ int Info(const std::vector<std::string>& args) {
     return kOk;
   }
   if (!args.empty()) return UsageError("info", "unexpected argument '" + args[0] + "'");
-  std::printf("module:   %s\n", VESK_TOOL_MODULE_FILE);
-  std::printf("version:  %d.%d\n", VESK_VERSION_MAJOR, VESK_VERSION_MINOR);
-  std::printf("target:   %s\n", VESK_TOOL_TARGET);
-  std::printf("units:    %s\n", VESK_TOOL_SUBSYSTEMS);
-  std::printf("cpu:     %s\n", CpuFastPaths().c_str());
+  std::printf("module:     %s\n", VESK_TOOL_MODULE_FILE);
+  std::printf("version:    %d.%d\n", VESK_VERSION_MAJOR, VESK_VERSION_MINOR);
+  std::printf("target:     %s\n", VESK_TOOL_TARGET);
+  std::printf("units:      %s\n", VESK_TOOL_SUBSYSTEMS);
+  std::printf("fast paths: %s\n", CpuFastPaths().c_str());
   return kOk;
 }
 
