@@ -18,6 +18,11 @@ endif()
 if(LEG STREQUAL "mingw")
   execute_process(COMMAND ${DUMP} -p ${MODULE} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
   # The export name table lists "[ordinal] name" lines after its heading.
+  # No static TLS directory: the loader ignores DisableThreadLibraryCalls for a module that has
+  # one, and the entry routine relies on that call (thread_local uses emulated TLS here).
+  if(NOT _dump MATCHES "Entry 9 00000000 00000000 Thread Storage Directory")
+    message(FATAL_ERROR "${MODULE} has a static TLS directory")
+  endif()
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(.*)" _table "${_dump}")
   set(_table "${CMAKE_MATCH_1}")
   # The table ends at the first blank line.
