@@ -81,21 +81,22 @@ struct Utf8Window {
 };
 
 inline __m512i LoadBytes64(const VeskUTF8* p, std::ptrdiff_t avail, bool whole) {
-  return _mm512_maskz_loadu_epi8(whole ? ~0ull : LowBits64(avail), p);
+  // The plain load keeps the address the only input of a whole window's loads.
+  return whole ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(LowBits64(avail), p);
 }
 
 // Checks that positions [0, n) start whole, valid characters of one to four bytes, and finds
 // how many bytes they take. The advance depends only on the continuation mask; the checks only
-// decide whether the window is refused.
-inline void ReadUtf8Window(const VeskUTF8* s, std::ptrdiff_t avail, bool need_b3, Utf8Window& w) {
-  const bool whole = avail >= 67;
-  w.b0 = LoadBytes64(s, avail, whole);
-  w.b1 = LoadBytes64(s + 1, avail - 1, whole);
-  w.b2 = LoadBytes64(s + 2, avail - 2, whole);
-  if (need_b3) w.b3 = LoadBytes64(s + 3, avail - 3, whole);
-  const std::uint64_t loaded = whole ? ~0ull : LowBits64(avail);
+// decide whether the window is refused. Whole: at least 67 bytes are available, so the window
+// and the three bytes after it are loaded without masks and n is kWindow8.
+template <bool Whole>
+inline void ReadUtf8WindowOf(const VeskUTF8* s, std::ptrdiff_t avail, Utf8Window& w) {
+  w.b0 = LoadBytes64(s, avail, Whole);
+  w.b1 = LoadBytes64(s + 1, avail - 1, Whole);
+  w.b2 = LoadBytes64(s + 2, avail - 2, Whole);
+  const std::uint64_t loaded = Whole ? ~0ull : LowBits64(avail);
   const Utf8Classes c = Classify(w.b0, loaded);
-  std::ptrdiff_t n = avail < kWindow8 ? avail : kWindow8;
+  const std::ptrdiff_t n = Whole || avail >= kWindow8 ? kWindow8 : avail;
   w.used = 0;
   const std::uint64_t win = LowBits64(n);
   const std::uint64_t lead = ~c.cont & win;
@@ -115,12 +116,22 @@ inline void ReadUtf8Window(const VeskUTF8* s, std::ptrdiff_t avail, bool need_b3
   // Second-byte ranges of the three- and four-byte leads, looked up by the lead's low six bits:
   // E0 needs A0..BF, ED 80..9F, F0 90..BF, F4 80..8F, every other lead 80..BF.
   const std::uint64_t wide_lead = w.l3 | w.l4;
-  const __m512i lower = _mm512_permutexvar_epi8(w.b0, _mm512_load_si512(kSecondLow));
-  const __m512i upper = _mm512_permutexvar_epi8(w.b0, _mm512_load_si512(kSecondHigh));
-  const std::uint64_t bad_second = _mm512_mask_cmplt_epu8_mask(wide_lead, w.b1, lower) |
-                                   _mm512_mask_cmpgt_epu8_mask(wide_lead, w.b1, upper);
-  if (bad_second != 0) return;
+  if (wide_lead != 0) {
+    const __m512i lower = _mm512_permutexvar_epi8(w.b0, _mm512_load_si512(kSecondLow));
+    const __m512i upper = _mm512_permutexvar_epi8(w.b0, _mm512_load_si512(kSecondHigh));
+    const std::uint64_t bad_second = _mm512_mask_cmplt_epu8_mask(wide_lead, w.b1, lower) |
+                                     _mm512_mask_cmpgt_epu8_mask(wide_lead, w.b1, upper);
+    if (bad_second != 0) return;
+  }
   w.used = n + spill;
+}
+
+inline void ReadUtf8Window(const VeskUTF8* s, std::ptrdiff_t avail, Utf8Window& w) {
+  if (avail >= 67) {
+    ReadUtf8WindowOf<true>(s, avail, w);
+  } else {
+    ReadUtf8WindowOf<false>(s, avail, w);
+  }
 }
 
 // UTF-16 values of 32 positions (one lane per byte position, from the bytes at each position
@@ -169,7 +180,7 @@ void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, V
       }
     }
     Utf8Window w;
-    ReadUtf8Window(s, avail, false, w);
+    ReadUtf8Window(s, avail, w);
     if (w.used == 0) break;
     const std::uint64_t keep = w.lead | (w.l4 << 1);
     const std::uint32_t k0 = static_cast<std::uint32_t>(keep);
@@ -236,7 +247,7 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
       }
     }
     Utf8Window w;
-    ReadUtf8Window(s, avail, false, w);
+    ReadUtf8Window(s, avail, w);
     if (w.used == 0) break;
     const int total = Pop64(w.lead);
     if (room < total) break;
@@ -267,46 +278,49 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
       d = out + c1;
       continue;
     }
+    // Four-byte characters: pack the lead bytes and the three bytes after each lead first, so
+    // that only as many 16-character groups are decoded as there are characters.
     w.b3 = LoadBytes64(s + 3, avail - 3, avail >= 67);
+    const __m512i p0 = _mm512_maskz_compress_epi8(w.lead, w.b0);
+    const __m512i p1 = _mm512_maskz_compress_epi8(w.lead, w.b1);
+    const __m512i p2 = _mm512_maskz_compress_epi8(w.lead, w.b2);
+    const __m512i p3 = _mm512_maskz_compress_epi8(w.lead, w.b3);
+    // Every packed lead is valid, so its length follows from its top bits alone; the decoder
+    // applies the masks in this order, a longer form overriding a shorter one.
+    const std::uint64_t m2 = _mm512_cmpge_epu8_mask(p0, _mm512_set1_epi8(static_cast<char>(0xC0)));
+    const std::uint64_t m3 = _mm512_cmpge_epu8_mask(p0, _mm512_set1_epi8(static_cast<char>(0xE0)));
+    const std::uint64_t m4 = _mm512_cmpge_epu8_mask(p0, _mm512_set1_epi8(static_cast<char>(0xF0)));
     VeskUTF32* out = d;
-    for (int q = 0; q < 4; ++q) {
-      const int shift = 16 * q;
-      const __mmask16 k = static_cast<__mmask16>(w.lead >> shift);
-      __m128i q0, q1, q2, q3;
-      switch (q) {
-        case 0:
-          q0 = _mm512_extracti32x4_epi32(w.b0, 0);
-          q1 = _mm512_extracti32x4_epi32(w.b1, 0);
-          q2 = _mm512_extracti32x4_epi32(w.b2, 0);
-          q3 = _mm512_extracti32x4_epi32(w.b3, 0);
-          break;
-        case 1:
-          q0 = _mm512_extracti32x4_epi32(w.b0, 1);
-          q1 = _mm512_extracti32x4_epi32(w.b1, 1);
-          q2 = _mm512_extracti32x4_epi32(w.b2, 1);
-          q3 = _mm512_extracti32x4_epi32(w.b3, 1);
-          break;
-        case 2:
-          q0 = _mm512_extracti32x4_epi32(w.b0, 2);
-          q1 = _mm512_extracti32x4_epi32(w.b1, 2);
-          q2 = _mm512_extracti32x4_epi32(w.b2, 2);
-          q3 = _mm512_extracti32x4_epi32(w.b3, 2);
-          break;
-        default:
-          q0 = _mm512_extracti32x4_epi32(w.b0, 3);
-          q1 = _mm512_extracti32x4_epi32(w.b1, 3);
-          q2 = _mm512_extracti32x4_epi32(w.b2, 3);
-          q3 = _mm512_extracti32x4_epi32(w.b3, 3);
-          break;
-      }
-      const __m512i v =
-          Utf32Lanes(q0, q1, q2, q3, static_cast<__mmask16>(w.l2 >> shift),
-                     static_cast<__mmask16>(w.l3 >> shift), static_cast<__mmask16>(w.l4 >> shift));
-      const int c = Pop32(k);
-      _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(c)),
-                               _mm512_maskz_compress_epi32(k, v));
-      out += c;
+    _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(total)),
+                             Utf32Lanes(_mm512_castsi512_si128(p0), _mm512_castsi512_si128(p1),
+                                        _mm512_castsi512_si128(p2), _mm512_castsi512_si128(p3),
+                                        static_cast<__mmask16>(m2), static_cast<__mmask16>(m3),
+                                        static_cast<__mmask16>(m4)));
+    if (total > 16) {
+      _mm512_mask_storeu_epi32(
+          out + 16, static_cast<__mmask16>(LowBits32(total - 16)),
+          Utf32Lanes(_mm512_extracti32x4_epi32(p0, 1), _mm512_extracti32x4_epi32(p1, 1),
+                     _mm512_extracti32x4_epi32(p2, 1), _mm512_extracti32x4_epi32(p3, 1),
+                     static_cast<__mmask16>(m2 >> 16), static_cast<__mmask16>(m3 >> 16),
+                     static_cast<__mmask16>(m4 >> 16)));
     }
+    if (total > 32) {
+      _mm512_mask_storeu_epi32(
+          out + 32, static_cast<__mmask16>(LowBits32(total - 32)),
+          Utf32Lanes(_mm512_extracti32x4_epi32(p0, 2), _mm512_extracti32x4_epi32(p1, 2),
+                     _mm512_extracti32x4_epi32(p2, 2), _mm512_extracti32x4_epi32(p3, 2),
+                     static_cast<__mmask16>(m2 >> 32), static_cast<__mmask16>(m3 >> 32),
+                     static_cast<__mmask16>(m4 >> 32)));
+    }
+    if (total > 48) {
+      _mm512_mask_storeu_epi32(
+          out + 48, static_cast<__mmask16>(LowBits32(total - 48)),
+          Utf32Lanes(_mm512_extracti32x4_epi32(p0, 3), _mm512_extracti32x4_epi32(p1, 3),
+                     _mm512_extracti32x4_epi32(p2, 3), _mm512_extracti32x4_epi32(p3, 3),
+                     static_cast<__mmask16>(m2 >> 48), static_cast<__mmask16>(m3 >> 48),
+                     static_cast<__mmask16>(m4 >> 48)));
+    }
+    out += total;
     s += w.used;
     d = out;
   }
