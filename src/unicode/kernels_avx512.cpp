@@ -401,6 +401,49 @@ inline int StoreOneOrTwoByte(__m512i u, std::uint32_t two, VeskUTF8* d, std::ptr
   return count;
 }
 
+// UTF-8 of 16 scalar values (no surrogate, nothing above 10FFFF) of any length, one lane each,
+// and the mask of the bytes that belong to the characters. A lane holds its bytes at its top: a
+// character of n bytes takes the lane's last n bytes, lead first, so the lead (or the ASCII
+// value) sits at byte 4 - n and each byte after it carries the next six bits.
+inline __m512i EncodeScalars(__m512i v, std::uint64_t& keep) {
+  const __mmask16 ge80 = _mm512_cmpge_epu32_mask(v, Set32(0x80));
+  const __mmask16 ge800 = _mm512_cmpge_epu32_mask(v, Set32(0x800));
+  const __mmask16 ge10000 = _mm512_cmpge_epu32_mask(v, Set32(0x10000));
+  // Lead and continuation marks by length; no marks for ASCII.
+  __m512i marks = _mm512_maskz_mov_epi32(ge80, Set32(0x80C00000u));
+  marks = _mm512_mask_mov_epi32(marks, ge800, Set32(0x8080E000u));
+  marks = _mm512_mask_mov_epi32(marks, ge10000, Set32(0x808080F0u));
+  // Byte 3: the low six bits (all seven for ASCII); byte 2: bits 6..11; byte 1: bits 12..17;
+  // byte 0: bits 18..20. Bytes below a character's lead are not kept.
+  const __m512i last = _mm512_slli_epi32(v, 24);
+  __m512i bytes = _mm512_mask_and_epi32(last, ge80, last, Set32(0x3F000000u));
+  bytes = _mm512_ternarylogic_epi32(bytes, _mm512_slli_epi32(v, 10), Set32(0x003F0000u), 0xF8);
+  bytes = _mm512_ternarylogic_epi32(bytes, _mm512_srli_epi32(v, 4), Set32(0x00003F00u), 0xF8);
+  bytes = _mm512_ternarylogic_epi32(bytes, _mm512_srli_epi32(v, 18), marks, 0xFE);
+  keep = _mm512_test_epi8_mask(marks, marks) | 0x8888888888888888ull;
+  return bytes;
+}
+
+inline __mmask16 NotScalar(__m512i v) {
+  return _mm512_cmplt_epu32_mask(_mm512_sub_epi32(v, Set32(0xD800)), Set32(0x800)) |
+         _mm512_cmpgt_epu32_mask(v, Set32(0x10FFFF));
+}
+
+// 32 UTF-32 units in a and b as UTF-8 of any length. Returns false (nothing written) when one of
+// them is a surrogate or above 10FFFF, or when the output does not fit in `room`.
+inline bool StoreAnyLength(__m512i a, __m512i b, VeskUTF8* d, std::ptrdiff_t room, int& count) {
+  if ((NotScalar(a) | NotScalar(b)) != 0) return false;
+  std::uint64_t ka, kb;
+  const __m512i ea = EncodeScalars(a, ka);
+  const __m512i eb = EncodeScalars(b, kb);
+  const int ca = Pop64(ka), cb = Pop64(kb);
+  if (room < ca + cb) return false;
+  _mm512_mask_storeu_epi8(d, LowBits64(ca), _mm512_maskz_compress_epi8(ka, ea));
+  _mm512_mask_storeu_epi8(d + ca, LowBits64(cb), _mm512_maskz_compress_epi8(kb, eb));
+  count = ca + cb;
+  return true;
+}
+
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
   VeskUTF8* d = target;
@@ -408,26 +451,26 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
-    if (avail >= 64 && room >= 64) {
-      const __m512i a = _mm512_loadu_si512(s);
-      const __m512i b = _mm512_loadu_si512(s + 16);
-      const __m512i c = _mm512_loadu_si512(s + 32);
-      const __m512i e = _mm512_loadu_si512(s + 48);
-      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, e));
-      if (_mm512_test_epi32_mask(any, Set32(0xFFFFFF80u)) == 0) {
-        __m128i* out = reinterpret_cast<__m128i*>(d);
-        _mm_storeu_si128(out + 0, _mm512_cvtepi32_epi8(a));
-        _mm_storeu_si128(out + 1, _mm512_cvtepi32_epi8(b));
-        _mm_storeu_si128(out + 2, _mm512_cvtepi32_epi8(c));
-        _mm_storeu_si128(out + 3, _mm512_cvtepi32_epi8(e));
-        s += 64;
-        d += 64;
-        continue;
-      }
-    }
     if (avail >= 32) {
       const __m512i a = _mm512_loadu_si512(s);
       const __m512i b = _mm512_loadu_si512(s + 16);
+      // 64 ASCII units are looked for only when the first 32 are ASCII.
+      if (avail >= 64 && room >= 64 &&
+          _mm512_test_epi32_mask(_mm512_or_si512(a, b), Set32(0xFFFFFF80u)) == 0) {
+        const __m512i c = _mm512_loadu_si512(s + 32);
+        const __m512i e = _mm512_loadu_si512(s + 48);
+        if (_mm512_test_epi32_mask(_mm512_or_si512(c, e), Set32(0xFFFFFF80u)) == 0) {
+          __m128i* out = reinterpret_cast<__m128i*>(d);
+          _mm_storeu_si128(out + 0, _mm512_cvtepi32_epi8(a));
+          _mm_storeu_si128(out + 1, _mm512_cvtepi32_epi8(b));
+          _mm_storeu_si128(out + 2, _mm512_cvtepi32_epi8(c));
+          _mm_storeu_si128(out + 3, _mm512_cvtepi32_epi8(e));
+          s += 64;
+          d += 64;
+          continue;
+        }
+      }
+      int count32 = 0;
       if (_mm512_test_epi32_mask(_mm512_or_si512(a, b), Set32(0xFFFFF800u)) == 0) {
         const __m512i u = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(a)),
                                              _mm512_cvtepi32_epi16(b), 1);
@@ -437,6 +480,10 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
           d += count;
           continue;
         }
+      } else if (StoreAnyLength(a, b, d, room, count32)) {
+        s += 32;
+        d += count32;
+        continue;
       }
     }
     const __mmask16 loaded = static_cast<__mmask16>(LowBits32(avail));
