@@ -444,6 +444,87 @@ inline bool StoreAnyLength(__m512i a, __m512i b, VeskUTF8* d, std::ptrdiff_t roo
   return true;
 }
 
+// 32 UTF-16 units with no unit from U+0800 on outside surrogate pairs, as UTF-8: one byte or two
+// per unit, a pair's high unit giving the first two bytes of its four-byte form and the low unit
+// the last two, packed with one compress. The units are whole pairs (hi and lo mark them); only
+// the first n units are taken. Returns the number of bytes, or -1 (nothing written) when they
+// do not fit in `room`.
+inline int StoreTwoBytesPerUnit(__m512i u, std::uint32_t wide, std::uint32_t hi, std::uint32_t lo,
+                                int n, VeskUTF8* d, std::ptrdiff_t room) {
+  const __m512i m6 = Set16(0x3F);
+  const __m512i c80 = Set16(0x80);
+  // A value below 800: C0 | bits 6..10, then 80 | bits 0..5.
+  const __m512i w2 =
+      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(u, 6), Set16(0xC0)),
+                      _mm512_slli_epi16(_mm512_ternarylogic_epi32(u, m6, c80, 0xEA), 8));
+  // x = (high AND 3FF) + 40 is the code point shifted right by ten.
+  const __m512i x = _mm512_add_epi16(_mm512_and_si512(u, Set16(0x3FF)), Set16(0x40));
+  const __m512i xp = _mm512_permutexvar_epi16(_mm512_load_si512(kPreviousLane), x);
+  // High unit: F0 | bits 18..20, then 80 | bits 12..17.
+  const __m512i wh = _mm512_or_si512(
+      _mm512_or_si512(_mm512_srli_epi16(x, 8), Set16(0xF0)),
+      _mm512_slli_epi16(_mm512_ternarylogic_epi32(_mm512_srli_epi16(x, 2), m6, c80, 0xEA), 8));
+  // Low unit: 80 | bits 6..11, then 80 | bits 0..5.
+  const __m512i wl = _mm512_ternarylogic_epi32(
+      _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_and_si512(xp, Set16(3)), 4),
+                                _mm512_srli_epi16(u, 6), Set16(0x0F), 0xF8),
+      _mm512_slli_epi16(_mm512_ternarylogic_epi32(u, m6, c80, 0xEA), 8), c80, 0xFE);
+  __m512i bytes = _mm512_mask_mov_epi16(u, wide, w2);
+  bytes = _mm512_mask_mov_epi16(bytes, hi, wh);
+  bytes = _mm512_mask_mov_epi16(bytes, lo, wl);
+  const __m512i lens = _mm512_mask_mov_epi16(Set16(0x00FF), wide, Set16(0xFFFF));
+  const std::uint64_t keep = _mm512_test_epi8_mask(lens, lens) & LowBits64(2 * n);
+  const int count = Pop64(keep);
+  if (room < count) return -1;
+  _mm512_mask_storeu_epi8(d, LowBits64(count), _mm512_maskz_compress_epi8(keep, bytes));
+  return count;
+}
+
+// Word i of each half's table takes, in turn, word i of the first vector and word i of the
+// second: lane i of a 32-bit result holds the first two bytes of unit i and then its third.
+struct InterleaveTables {
+  alignas(64) std::uint16_t low[32];
+  alignas(64) std::uint16_t high[32];
+  constexpr InterleaveTables() : low(), high() {
+    for (int i = 0; i < 16; ++i) {
+      low[2 * i] = static_cast<std::uint16_t>(i);
+      low[2 * i + 1] = static_cast<std::uint16_t>(32 + i);
+      high[2 * i] = static_cast<std::uint16_t>(16 + i);
+      high[2 * i + 1] = static_cast<std::uint16_t>(48 + i);
+    }
+  }
+};
+constexpr InterleaveTables kInterleave{};
+
+// 32 UTF-16 units with no surrogate as UTF-8 of one to three bytes: the first two bytes of each
+// unit and its third are computed in 16-bit lanes, interleaved into 32-bit lanes and packed with
+// two compresses. wide and three mark the units from U+0080 and from U+0800 on. Returns the
+// number of bytes, or -1 (nothing written) when they do not fit in `room`.
+inline int StoreUpToThreeBytes(__m512i u, std::uint32_t wide, std::uint32_t three, VeskUTF8* d,
+                               std::ptrdiff_t room) {
+  const __m512i m6 = Set16(0x3F);
+  const __m512i c80 = Set16(0x80);
+  const __m512i s6 = _mm512_srli_epi16(u, 6);
+  const __m512i last = _mm512_ternarylogic_epi32(u, m6, c80, 0xEA);     // 80 | bits 0..5
+  const __m512i middle = _mm512_ternarylogic_epi32(s6, m6, c80, 0xEA);  // 80 | bits 6..11
+  const __m512i w2 = _mm512_ternarylogic_epi32(s6, Set16(0xC0), _mm512_slli_epi16(last, 8), 0xFE);
+  const __m512i w3 = _mm512_ternarylogic_epi32(_mm512_srli_epi16(u, 12), Set16(0xE0),
+                                               _mm512_slli_epi16(middle, 8), 0xFE);
+  __m512i first = _mm512_mask_mov_epi16(u, wide, w2);
+  first = _mm512_mask_mov_epi16(first, three, w3);
+  const __m512i third = _mm512_maskz_mov_epi16(three, last);
+  const __m512i b0 = _mm512_permutex2var_epi16(first, _mm512_load_si512(kInterleave.low), third);
+  const __m512i b1 = _mm512_permutex2var_epi16(first, _mm512_load_si512(kInterleave.high), third);
+  // Every byte after a lead is nonzero; the first byte of a lane is always taken (it may be NUL).
+  const std::uint64_t k0 = _mm512_test_epi8_mask(b0, b0) | 0x1111111111111111ull;
+  const std::uint64_t k1 = _mm512_test_epi8_mask(b1, b1) | 0x1111111111111111ull;
+  const int c0 = Pop64(k0), c1 = Pop64(k1);
+  if (room < c0 + c1) return -1;
+  _mm512_mask_storeu_epi8(d, LowBits64(c0), _mm512_maskz_compress_epi8(k0, b0));
+  _mm512_mask_storeu_epi8(d + c0, LowBits64(c1), _mm512_maskz_compress_epi8(k1, b1));
+  return c0 + c1;
+}
+
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
   VeskUTF8* d = target;
@@ -552,6 +633,21 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       const int n = 32 - static_cast<int>(hi >> 31);
       if (whole) {
         const std::uint32_t three = _mm512_cmpge_epu16_mask(a, Set16(0x800)) & ~surrogates;
+        if (surrogates == 0) {
+          const int count = StoreUpToThreeBytes(a, wide, three, d, room);
+          if (count >= 0) {
+            s += n;
+            d += count;
+            continue;
+          }
+        } else if (three == 0) {
+          const int count = StoreTwoBytesPerUnit(a, wide, hi, lo, n, d, room);
+          if (count >= 0) {
+            s += n;
+            d += count;
+            continue;
+          }
+        }
         const std::uint32_t two = wide & ~three & ~surrogates;
         const __m512i u0 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(a));
         const __m512i u1 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(a, 1));
