@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "unicode/convert_internal.h"
 
@@ -100,8 +101,18 @@ inline void ReadUtf8WindowOf(const VeskUTF8* s, std::ptrdiff_t avail, Utf8Window
   w.used = 0;
   const std::uint64_t win = LowBits64(n);
   const std::uint64_t lead = ~c.cont & win;
-  const std::uint64_t trail = ~(c.cont >> n);
-  const std::ptrdiff_t spill = __builtin_ctzll(trail);  // continuation bytes right after n
+  // Continuation bytes right after n. A whole window counts them from the three bytes loaded
+  // as one word: the next window's address then waits for a scalar load, not for the vector
+  // compare and the mask transfer.
+  std::ptrdiff_t spill;
+  if (Whole) {
+    std::uint32_t x;
+    std::memcpy(&x, s + kWindow8, sizeof x);
+    const std::uint32_t not_cont = ~(x & ~(x << 1)) & 0x80808080u;  // bit 7: not 10xxxxxx
+    spill = __builtin_ctz(not_cont | 0x80000000u) >> 3;
+  } else {
+    spill = __builtin_ctzll(~(c.cont >> n));
+  }
   w.lead = lead;
   w.l2 = c.is2 & lead;
   w.l3 = c.is3 & lead;
