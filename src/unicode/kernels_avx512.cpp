@@ -3,11 +3,12 @@
 // with mask compares, checks the window as a whole (every lead byte announces exactly the
 // continuation bytes that follow it, no overlong form, no encoded surrogate, nothing above
 // U+10FFFF; surrogates only as whole pairs), computes every character's output in its own lane
-// and packs the lanes with compress. Loads and stores are masked to the units before the source
-// end and to the units actually produced, so nothing is read at or past the source end and
-// nothing is written after the returned target cursor. A window that holds anything else, or
-// whose output would not fit, is left whole to the scalar core (for UTF-16 and UTF-32 sources
-// the window is cut before the first such unit).
+// and packs the lanes with compress (UTF-8 windows with four-byte characters pack their lead
+// bytes first and decode only the characters). Loads near the source end and all stores are
+// masked to the units before the source end and to the units actually produced, so nothing is
+// read at or past the source end and nothing is written after the returned target cursor. A window
+// that holds anything else, or whose output would not fit, is left whole to the scalar core (for
+// UTF-16 and UTF-32 sources the window is cut before the first such unit).
 #include <immintrin.h>
 
 #include <cstddef>
