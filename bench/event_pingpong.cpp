@@ -9,45 +9,16 @@
 //   wine build/mingw-i686/bin/pingpong.exe [round trips]
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
-#include "vesk/concurrent/event.h"
+#include "pingpong_flags.h"
 
 namespace {
 
-class EventFlag {
- public:
-  void Set() { event_.Set(); }
-  void Wait() { event_.Wait(); }
-
- private:
-  vesk::concurrent::Event event_{false, false};
-};
-
-class CondvarFlag {
- public:
-  void Set() {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      set_ = true;
-    }
-    ready_.notify_one();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> guard(mutex_);
-    ready_.wait(guard, [this] { return set_; });
-    set_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  bool set_ = false;
-};
+using vesk_bench::CondvarFlag;
+using vesk_bench::EventFlag;
 
 template <class Flag>
 double NanosecondsPerRoundTrip(long rounds) {

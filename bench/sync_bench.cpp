@@ -5,10 +5,10 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "pingpong_flags.h"
 #include "platform/kernel.h"
 #include "vesk/concurrent/event.h"
 
@@ -117,37 +117,8 @@ BENCHMARK_TEMPLATE(BM_LockContended, StdRecursiveLock)
 
 // --- event ping-pong ------------------------------------------------------------------------
 
-// Auto-reset events as the library offers them.
-class EventFlag {
- public:
-  void Set() { event_.Set(); }
-  void Wait() { event_.Wait(); }
-
- private:
-  vesk::concurrent::Event event_{false, false};
-};
-
-// Peer: an auto-reset flag from std::mutex and std::condition_variable.
-class CondvarFlag {
- public:
-  void Set() {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      set_ = true;
-    }
-    ready_.notify_one();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> guard(mutex_);
-    ready_.wait(guard, [this] { return set_; });
-    set_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  bool set_ = false;
-};
+using vesk_bench::CondvarFlag;
+using vesk_bench::EventFlag;
 
 // One iteration is a round trip: this thread sets `ping` and waits for `pong`, which an echo
 // thread sets after each ping.
