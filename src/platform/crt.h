@@ -1,14 +1,71 @@
-// The C runtime services the library stands on, in namespace vesk::platform.
+// The C runtime services the library stands on, in namespace vesk::platform: the one list of
+// functions that every backend implements (generated and routed as kernel.h describes).
 //
-// strtol/strtoul read 32-bit values and _strtoi64/_strtoui64 64-bit values, with the Microsoft
-// runtime's range rules and errno on every platform; _vscprintf counts a format's output and
-// _vsnprintf writes it with the Microsoft return rules (the length when it fits, with a NUL only
-// when there is room for one; -1 when it does not fit, the buffer then holding the first bytes
-// and no NUL). Character classes and multibyte conversion follow the current C locale.
+// _beginthreadex starts a thread as CreateThread does and returns its handle as an integer, 0 when
+// it cannot. strtol/strtoul read 32-bit values and _strtoi64/_strtoui64 64-bit values, with the
+// Microsoft runtime's range rules and errno on every platform; _vscprintf counts a format's output
+// and _vsnprintf writes it with the Microsoft return rules (the length when it fits, with a NUL
+// only when there is room for one; -1 when it does not fit, the buffer then holding the first
+// bytes and no NUL). Character classes and multibyte conversion follow the current C locale.
 #pragma once
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+#include <cstdint>
+
+#include "platform/kernel.h"
+
+// X(result, name, parameters, arguments) for every C runtime function.
+#define VESK_CRT_CALLS(X)                                                                   \
+  X(std::uintptr_t, _beginthreadex,                                                         \
+    (void* security, unsigned stack_size, unsigned(WINAPI * start)(void*), void* argument,  \
+     unsigned init_flags, unsigned* thread_id),                                             \
+    (security, stack_size, start, argument, init_flags, thread_id))                         \
+  X(LONG, strtol, (const char* text, char** end, int base), (text, end, base))              \
+  X(ULONG, strtoul, (const char* text, char** end, int base), (text, end, base))            \
+  X(std::int64_t, _strtoi64, (const char* text, char** end, int base), (text, end, base))   \
+  X(std::uint64_t, _strtoui64, (const char* text, char** end, int base), (text, end, base)) \
+  X(int, _vscprintf, (const char* format, va_list args), (format, args))                    \
+  X(int, _vsnprintf, (char* buffer, size_t count, const char* format, va_list args),        \
+    (buffer, count, format, args))                                                          \
+  X(int, isdigit, (int c), (c))                                                             \
+  X(int, isspace, (int c), (c))                                                             \
+  X(int, tolower, (int c), (c))                                                             \
+  X(int, toupper, (int c), (c))                                                             \
+  X(size_t, mbrtowc, (wchar_t * wide, const char* bytes, size_t count, mbstate_t* state),   \
+    (wide, bytes, count, state))                                                            \
+  X(size_t, wcrtomb, (char* buffer, wchar_t wide, mbstate_t* state), (buffer, wide, state))
 
 #if defined(_WIN32)
 #include "platform/win32/crt_win32.h"
 #else
 #include "platform/posix/crt_posix.h"
 #endif
+
+namespace vesk {
+namespace platform {
+
+#if defined(VESK_FAULT_SEAM)
+namespace seam {
+struct CrtCalls {
+  VESK_CRT_CALLS(VESK_SEAM_ENTRY)
+};
+extern CrtCalls g_crt_calls;
+}  // namespace seam
+#define VESK_CRT_FORWARD(result, name, parameters, arguments) \
+  inline result name parameters { return seam::g_crt_calls.name arguments; }
+#else
+#define VESK_CRT_FORWARD VESK_BACKEND_FORWARD
+#endif
+
+inline namespace VESK_CALLS_NAMESPACE {
+VESK_CRT_CALLS(VESK_CRT_FORWARD)
+}  // namespace VESK_CALLS_NAMESPACE
+
+#undef VESK_CRT_FORWARD
+
+}  // namespace platform
+}  // namespace vesk

@@ -1,14 +1,95 @@
-// The Windows kernel services the library stands on, in namespace vesk::platform.
+// The Windows kernel services the library stands on, in namespace vesk::platform: the one list
+// of calls that every backend implements.
 //
 // Library code calls them by their Windows names (platform::WaitForSingleObject(h, INFINITE)).
 // Types and functions live in vesk::platform; the constants (INFINITE, WAIT_*, STILL_ACTIVE,
 // TRUE, FALSE, EXCEPTION_CONTINUE_*) are macros, as in <windows.h>, on both backends.
-// On Windows the backend is the real API; on Linux it is our own implementation with the
-// same contract (src/platform/posix/).
+//
+// Each backend header supplies the types and, in namespace vesk::platform::backend, every call
+// of VESK_KERNEL_CALLS: on Windows the real API (src/platform/win32/), on Linux our own
+// implementation with the same contract (src/platform/posix/). The vesk::platform functions are
+// generated from the list, so a call that a backend lacks fails the build. Built with
+// VESK_FAULT_SEAM (the internal library that tests link), they go through a table of function
+// pointers that a test may patch to make calls fail (platform/seam.h); otherwise each one is an
+// inline call straight into the backend.
 #pragma once
+
+// X(result, name, parameters, arguments) for every kernel call.
+//
+// Events, semaphores, waits and handles: CreateEventA and CreateSemaphoreA make unnamed objects
+// and return 0 when they cannot; WaitForSingleObject returns WAIT_OBJECT_0, WAIT_TIMEOUT, or
+// WAIT_FAILED for a handle that names nothing. Critical sections are re-entrant locks between the
+// threads of the process. The Interlocked pair returns the new value, with a full barrier.
+// Threads: CreateThread starts the thread at once and writes its id before it returns.
+// GetCurrentThreadId is never 0 and unique among the threads whose thread object exists (the
+// thread runs, or a handle to it is open). RaiseException offers an exception to the vectored and
+// then the frame handlers (platform/seh.h). DisableThreadLibraryCalls turns off the module's
+// per-thread notifications.
+#define VESK_KERNEL_CALLS(X)                                                                      \
+  X(HANDLE, CreateEventA,                                                                         \
+    (LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset, BOOL initial_state, const char* name),  \
+    (attributes, manual_reset, initial_state, name))                                              \
+  X(BOOL, SetEvent, (HANDLE event), (event))                                                      \
+  X(BOOL, ResetEvent, (HANDLE event), (event))                                                    \
+  X(BOOL, PulseEvent, (HANDLE event), (event))                                                    \
+  X(HANDLE, CreateSemaphoreA,                                                                     \
+    (LPSECURITY_ATTRIBUTES attributes, LONG initial_count, LONG maximum_count, const char* name), \
+    (attributes, initial_count, maximum_count, name))                                             \
+  X(BOOL, ReleaseSemaphore, (HANDLE semaphore, LONG release_count, LONG * previous_count),        \
+    (semaphore, release_count, previous_count))                                                   \
+  X(DWORD, WaitForSingleObject, (HANDLE handle, DWORD milliseconds), (handle, milliseconds))      \
+  X(BOOL, CloseHandle, (HANDLE handle), (handle))                                                 \
+  X(void, InitializeCriticalSection, (CRITICAL_SECTION * section), (section))                     \
+  X(void, DeleteCriticalSection, (CRITICAL_SECTION * section), (section))                         \
+  X(void, EnterCriticalSection, (CRITICAL_SECTION * section), (section))                          \
+  X(BOOL, TryEnterCriticalSection, (CRITICAL_SECTION * section), (section))                       \
+  X(void, LeaveCriticalSection, (CRITICAL_SECTION * section), (section))                          \
+  X(LONG, InterlockedIncrement, (LONG volatile * value), (value))                                 \
+  X(LONG, InterlockedDecrement, (LONG volatile * value), (value))                                 \
+  X(HANDLE, CreateThread,                                                                         \
+    (LPSECURITY_ATTRIBUTES attributes, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,           \
+     LPVOID parameter, DWORD creation_flags, LPDWORD thread_id),                                  \
+    (attributes, stack_size, start, parameter, creation_flags, thread_id))                        \
+  X(DWORD, GetCurrentThreadId, (), ())                                                            \
+  X(BOOL, GetExitCodeThread, (HANDLE thread, LPDWORD exit_code), (thread, exit_code))             \
+  X(void, Sleep, (DWORD milliseconds), (milliseconds))                                            \
+  X(void, RaiseException,                                                                         \
+    (DWORD code, DWORD flags, DWORD argument_count, const ULONG_PTR* arguments),                  \
+    (code, flags, argument_count, arguments))                                                     \
+  X(PVOID, AddVectoredExceptionHandler, (ULONG first, PVECTORED_EXCEPTION_HANDLER handler),       \
+    (first, handler))                                                                             \
+  X(ULONG, RemoveVectoredExceptionHandler, (PVOID handle), (handle))                              \
+  X(BOOL, DisableThreadLibraryCalls, (HMODULE module), (module))
 
 #if defined(_WIN32)
 #include "platform/win32/kernel_win32.h"
 #else
 #include "platform/posix/kernel_posix.h"
 #endif
+
+#include "platform/calls.h"
+
+namespace vesk {
+namespace platform {
+
+#if defined(VESK_FAULT_SEAM)
+namespace seam {
+struct KernelCalls {
+  VESK_KERNEL_CALLS(VESK_SEAM_ENTRY)
+};
+extern KernelCalls g_kernel_calls;
+}  // namespace seam
+#define VESK_KERNEL_FORWARD(result, name, parameters, arguments) \
+  inline result name parameters { return seam::g_kernel_calls.name arguments; }
+#else
+#define VESK_KERNEL_FORWARD VESK_BACKEND_FORWARD
+#endif
+
+inline namespace VESK_CALLS_NAMESPACE {
+VESK_KERNEL_CALLS(VESK_KERNEL_FORWARD)
+}  // namespace VESK_CALLS_NAMESPACE
+
+#undef VESK_KERNEL_FORWARD
+
+}  // namespace platform
+}  // namespace vesk

@@ -33,6 +33,8 @@ CriticalSectionState* StateOf(CRITICAL_SECTION* section) {
 }  // namespace
 }  // namespace posix
 
+namespace backend {
+
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
   new (section->storage) posix::CriticalSectionState();
 }
@@ -78,5 +80,6 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
   state->lock.Unlock();
 }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

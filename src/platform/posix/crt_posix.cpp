@@ -112,6 +112,8 @@ Unsigned ToUnsigned(const char* text, char** end, int base) {
 
 }  // namespace
 
+namespace backend {
+
 LONG strtol(const char* text, char** end, int base) { return ToSigned<LONG>(text, end, base); }
 
 ULONG strtoul(const char* text, char** end, int base) { return ToUnsigned<ULONG>(text, end, base); }
@@ -155,5 +157,6 @@ int _vsnprintf(char* buffer, size_t count, const char* format, va_list args) {
   return needed == count ? length : -1;
 }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

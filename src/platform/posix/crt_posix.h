@@ -1,6 +1,6 @@
 // POSIX backend of the C runtime services: the Microsoft runtime's number conversions and
 // formatting rules, built on the C library; character classes and multibyte conversion are the
-// C library's own under the current locale.
+// C library's own under the current locale. Include platform/crt.h, not this file.
 #pragma once
 
 #include <ctype.h>
@@ -9,10 +9,11 @@
 #include <stdint.h>
 #include <wchar.h>
 
-#include "platform/posix/kernel_posix.h"
+#include <cstdint>
 
 namespace vesk {
 namespace platform {
+namespace backend {
 
 // Read an optional sign and digits in `base` (0 or 2..36) after leading white space. The result
 // is clamped to the 32-bit (64-bit) range with errno = ERANGE; strtoul and _strtoui64 negate a
@@ -41,5 +42,6 @@ using ::tolower;
 using ::toupper;
 using ::wcrtomb;
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

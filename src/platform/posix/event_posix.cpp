@@ -65,6 +65,8 @@ EventObject* LookupEvent(HANDLE handle, ObjectRef* ref) {
 }  // namespace
 }  // namespace posix
 
+namespace backend {
+
 // Named events would be shared between processes, which this layer does not offer: a name
 // makes the creation fail rather than hand out an event nobody else can open.
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state,
@@ -100,5 +102,6 @@ BOOL PulseEvent(HANDLE handle) {
   return TRUE;
 }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

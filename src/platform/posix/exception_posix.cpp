@@ -132,6 +132,8 @@ void PushSehFrame(SehFrame* frame) {
 
 void PopSehFrame(SehFrame* frame) { posix::t_frames = frame->previous; }
 
+namespace backend {
+
 void RaiseException(DWORD code, DWORD flags, DWORD argument_count, const ULONG_PTR* arguments) {
   EXCEPTION_RECORD record;
   std::memset(&record, 0, sizeof(record));
@@ -184,5 +186,6 @@ ULONG RemoveVectoredExceptionHandler(PVOID handle) {
   return 0;
 }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

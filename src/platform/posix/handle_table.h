@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/posix/kernel_posix.h"
+#include "platform/kernel.h"
 
 namespace vesk {
 namespace platform {

@@ -1,5 +1,6 @@
 // POSIX backend of the kernel services: our own implementation of the Win32 calls the library
-// uses, with their Windows contract (src/platform/posix/*.cpp).
+// uses, with their Windows contract (src/platform/posix/*.cpp). Include platform/kernel.h, not
+// this file.
 //
 // Handles are opaque values that name a slot and a generation in a handle table; a closed,
 // stale or never-valid handle (0 included) makes every call fail the Windows way (WAIT_FAILED,
@@ -76,44 +77,12 @@ struct EXCEPTION_POINTERS {
 
 using PVECTORED_EXCEPTION_HANDLER = LONG (*)(EXCEPTION_POINTERS*);
 
-// Events, semaphores, waits and handles.
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset, BOOL initial_state,
-                    const char* name);
-BOOL SetEvent(HANDLE event);
-BOOL ResetEvent(HANDLE event);
-BOOL PulseEvent(HANDLE event);
-HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES attributes, LONG initial_count, LONG maximum_count,
-                        const char* name);
-BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count, LONG* previous_count);
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-BOOL CloseHandle(HANDLE handle);
-
-// Critical sections: re-entrant locks between the threads of the process.
-void InitializeCriticalSection(CRITICAL_SECTION* section);
-void DeleteCriticalSection(CRITICAL_SECTION* section);
-void EnterCriticalSection(CRITICAL_SECTION* section);
-BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
-void LeaveCriticalSection(CRITICAL_SECTION* section);
-
-// Atomic counting with a full barrier; both return the new value.
-LONG InterlockedIncrement(LONG volatile* value);
-LONG InterlockedDecrement(LONG volatile* value);
-
-// Threads.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stack_size,
-                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creation_flags,
-                    LPDWORD thread_id);
-DWORD GetCurrentThreadId();
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code);
-void Sleep(DWORD milliseconds);
-
-// Exceptions: frame handlers (pushed by the guard in seh.h) and vectored handlers.
-void RaiseException(DWORD code, DWORD flags, DWORD argument_count, const ULONG_PTR* arguments);
-PVOID AddVectoredExceptionHandler(ULONG first, PVECTORED_EXCEPTION_HANDLER handler);
-ULONG RemoveVectoredExceptionHandler(PVOID handle);
-
-// Module notifications; there are none to turn off on Linux.
-BOOL DisableThreadLibraryCalls(HMODULE module);
+// Every call of the list, defined in this directory's sources.
+namespace backend {
+#define VESK_POSIX_CALL(result, name, parameters, arguments) result name parameters;
+VESK_KERNEL_CALLS(VESK_POSIX_CALL)
+#undef VESK_POSIX_CALL
+}  // namespace backend
 
 }  // namespace platform
 }  // namespace vesk

@@ -9,6 +9,7 @@
 
 namespace vesk {
 namespace platform {
+namespace backend {
 
 LONG InterlockedIncrement(LONG volatile* value) {
   return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
@@ -36,5 +37,6 @@ void Sleep(DWORD milliseconds) {
 // Linux has no per-thread notifications of a module's entry routine to turn off.
 BOOL DisableThreadLibraryCalls(HMODULE) { return TRUE; }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

@@ -3,7 +3,7 @@
 // first, after the vectored handlers.
 #pragma once
 
-#include "platform/posix/kernel_posix.h"
+#include "platform/kernel.h"
 
 namespace vesk {
 namespace platform {

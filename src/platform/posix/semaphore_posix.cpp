@@ -42,6 +42,8 @@ class SemaphoreObject final : public Waitable {
 }  // namespace
 }  // namespace posix
 
+namespace backend {
+
 HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initial_count, LONG maximum_count,
                         const char* name) {
   if (name != nullptr) return nullptr;  // no semaphores shared between processes
@@ -58,5 +60,6 @@ BOOL ReleaseSemaphore(HANDLE handle, LONG release_count, LONG* previous_count) {
   return semaphore->Release(release_count, previous_count) ? TRUE : FALSE;
 }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

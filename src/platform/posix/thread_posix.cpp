@@ -131,6 +131,8 @@ HANDLE StartThread(SIZE_T stack_size, LPTHREAD_START_ROUTINE start, CrtStartRout
 }  // namespace
 }  // namespace posix
 
+namespace backend {
+
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD creation_flags, LPDWORD thread_id) {
   return posix::StartThread(stack_size, start, nullptr, parameter, creation_flags, thread_id);
@@ -154,5 +156,6 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exit_code) {
   return TRUE;
 }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

@@ -96,6 +96,8 @@ DWORD Waitable::Wait(DWORD milliseconds) {
 
 }  // namespace posix
 
+namespace backend {
+
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   posix::ObjectRef ref = posix::LookupHandle(handle);
   if (!ref) return WAIT_FAILED;
@@ -106,5 +108,6 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 
 BOOL CloseHandle(HANDLE handle) { return posix::CloseTableHandle(handle) ? TRUE : FALSE; }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk

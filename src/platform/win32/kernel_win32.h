@@ -1,4 +1,5 @@
 // Windows backend of the kernel services: the real Win32 calls, nothing re-implemented.
+// Include platform/kernel.h, not this file.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -32,32 +33,14 @@ using ::EXCEPTION_POINTERS;
 using ::EXCEPTION_RECORD;
 using ::PVECTORED_EXCEPTION_HANDLER;
 
-using ::CloseHandle;
-using ::CreateEventA;
-using ::CreateSemaphoreA;
-using ::CreateThread;
-using ::DeleteCriticalSection;
-using ::DisableThreadLibraryCalls;
-using ::EnterCriticalSection;
-using ::GetCurrentThreadId;
-using ::GetExitCodeThread;
-using ::InitializeCriticalSection;
-using ::LeaveCriticalSection;
-using ::PulseEvent;
-using ::ReleaseSemaphore;
-using ::ResetEvent;
-using ::SetEvent;
-using ::Sleep;
-using ::TryEnterCriticalSection;
-using ::WaitForSingleObject;
-
-using ::AddVectoredExceptionHandler;
-using ::RaiseException;
-using ::RemoveVectoredExceptionHandler;
-
-// The Interlocked family are compiler intrinsics or inline functions in the MinGW headers.
-inline LONG InterlockedIncrement(LONG volatile* value) { return ::InterlockedIncrement(value); }
-inline LONG InterlockedDecrement(LONG volatile* value) { return ::InterlockedDecrement(value); }
+// Every call of the list is the system's own function of that name (the Interlocked pair are
+// compiler intrinsics or inline functions in the MinGW headers).
+namespace backend {
+#define VESK_WIN32_CALL(result, name, parameters, arguments) \
+  inline result name parameters { return (::name)arguments; }
+VESK_KERNEL_CALLS(VESK_WIN32_CALL)
+#undef VESK_WIN32_CALL
+}  // namespace backend
 
 }  // namespace platform
 }  // namespace vesk

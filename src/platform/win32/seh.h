@@ -13,7 +13,7 @@
 
 #include <excpt.h>
 
-#include "platform/win32/kernel_win32.h"
+#include "platform/kernel.h"
 
 namespace vesk {
 namespace platform {

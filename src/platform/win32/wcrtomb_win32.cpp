@@ -30,6 +30,8 @@ int ConvertExactly(UINT code_page, wchar_t wide, char* buffer) {
 
 }  // namespace
 
+namespace backend {
+
 size_t wcrtomb(char* buffer, wchar_t wide, mbstate_t* state) {
   char scratch[MB_LEN_MAX];
   if (buffer == nullptr) {
@@ -55,5 +57,6 @@ size_t wcrtomb(char* buffer, wchar_t wide, mbstate_t* state) {
   return static_cast<size_t>(written);
 }
 
+}  // namespace backend
 }  // namespace platform
 }  // namespace vesk
