@@ -12,7 +12,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$"
     ${CMAKE_CURRENT_LIST_DIR}/cpu_x86.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kernels_sse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kernels_avx2.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512_from_utf8.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512_to_utf8.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512_utf16_utf32.cpp)
   # 32-bit Windows keeps the stack only 4-byte aligned; the wide kernels realign their frames.
   set(_vesk_realign "")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -28,7 +31,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$"
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(_vesk_avx512_quiet -Wno-maybe-uninitialized)
   endif()
-  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/kernels_avx512.cpp PROPERTIES
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/kernels_avx512.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512_from_utf8.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512_to_utf8.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512_utf16_utf32.cpp PROPERTIES
     COMPILE_OPTIONS
     "-mavx512f;-mavx512bw;-mavx512vl;-mavx512vbmi;-mavx512vbmi2;-mbmi;-mbmi2;${_vesk_realign};${_vesk_avx512_quiet}")
 else()
