@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "util/rc6_core.h"
+#include "rc6/rc6_core.h"
 
 namespace {
 

@@ -20,22 +20,6 @@ inline const S* ScalarStop(const S* s, const S* se) {
   return se - s > kScalarRun ? s + kScalarRun : se;
 }
 
-const Kernels* KernelsFor(Level level) {
-  if (!LevelAvailable(level)) return nullptr;
-  switch (level) {
-    case Level::kPortable:
-      return PortableKernels();
-    case Level::kSse:
-      return SseKernels();
-    case Level::kAvx2:
-      return Avx2Kernels();
-    case Level::kAvx512:
-      return Avx512Kernels();
-    default:
-      return nullptr;
-  }
-}
-
 // Runs kernel and scalar core in turn. `scalar(s, stop, d)` converts from s up to stop.
 template <class S, class D, class Scalar>
 ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*), const S** source, const S* se,
@@ -71,107 +55,145 @@ KernelFn<S, D> Pick(const Kernels* k, KernelFn<S, D> Kernels::*member) {
   return k == nullptr ? nullptr : k->*member;
 }
 
-}  // namespace
-
-ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
-                            VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags /*flags*/) {
-  return Drive(Pick(KernelsFor(level), &Kernels::utf8to16), source, sourceEnd, target, targetEnd,
+// The six converters over one dispatch table (null: the scalar core alone).
+ConvertResult UTF8toUTF16With(const Kernels* k, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                              VeskUTF16** target, VeskUTF16* targetEnd) {
+  return Drive(Pick(k, &Kernels::utf8to16), source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF16*& d) {
                  return ScalarUTF8toUTF16(s, sourceEnd, stop, d, targetEnd);
                });
 }
 
-ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
-                            VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags /*flags*/) {
-  return Drive(Pick(KernelsFor(level), &Kernels::utf8to32), source, sourceEnd, target, targetEnd,
+ConvertResult UTF8toUTF32With(const Kernels* k, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                              VeskUTF32** target, VeskUTF32* targetEnd) {
+  return Drive(Pick(k, &Kernels::utf8to32), source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF32*& d) {
                  return ScalarUTF8toUTF32(s, sourceEnd, stop, d, targetEnd);
                });
 }
 
-ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
-                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
+ConvertResult UTF16toUTF8With(const Kernels* k, const VeskUTF16** source,
+                              const VeskUTF16* sourceEnd, VeskUTF8** target, VeskUTF8* targetEnd,
+                              ConvertFlags flags) {
   const bool lenient = flags != ConvertStrict;
-  return Drive(Pick(KernelsFor(level), &Kernels::utf16to8), source, sourceEnd, target, targetEnd,
+  return Drive(Pick(k, &Kernels::utf16to8), source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF8*& d) {
                  return ScalarUTF16toUTF8(s, sourceEnd, stop, d, targetEnd, lenient);
                });
 }
 
-ConvertResult UTF16toUTF32At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
-                             VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags flags) {
+ConvertResult UTF16toUTF32With(const Kernels* k, const VeskUTF16** source,
+                               const VeskUTF16* sourceEnd, VeskUTF32** target, VeskUTF32* targetEnd,
+                               ConvertFlags flags) {
   const bool lenient = flags != ConvertStrict;
-  return Drive(Pick(KernelsFor(level), &Kernels::utf16to32), source, sourceEnd, target, targetEnd,
+  return Drive(Pick(k, &Kernels::utf16to32), source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF32*& d) {
                  return ScalarUTF16toUTF32(s, sourceEnd, stop, d, targetEnd, lenient);
                });
 }
 
-ConvertResult UTF32toUTF8At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
-                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
+ConvertResult UTF32toUTF8With(const Kernels* k, const VeskUTF32** source,
+                              const VeskUTF32* sourceEnd, VeskUTF8** target, VeskUTF8* targetEnd,
+                              ConvertFlags flags) {
   const bool lenient = flags != ConvertStrict;
   bool recorded = false;
   const ConvertResult r =
-      Drive(Pick(KernelsFor(level), &Kernels::utf32to8), source, sourceEnd, target, targetEnd,
+      Drive(Pick(k, &Kernels::utf32to8), source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF8*& d) {
               return ScalarUTF32toUTF8(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
             });
   return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
 }
 
-ConvertResult UTF32toUTF16At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
-                             VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags flags) {
+ConvertResult UTF32toUTF16With(const Kernels* k, const VeskUTF32** source,
+                               const VeskUTF32* sourceEnd, VeskUTF16** target, VeskUTF16* targetEnd,
+                               ConvertFlags flags) {
   const bool lenient = flags != ConvertStrict;
   bool recorded = false;
   const ConvertResult r =
-      Drive(Pick(KernelsFor(level), &Kernels::utf32to16), source, sourceEnd, target, targetEnd,
+      Drive(Pick(k, &Kernels::utf32to16), source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF16*& d) {
               return ScalarUTF32toUTF16(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
             });
   return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
 }
 
+}  // namespace
+
+ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                            VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags /*flags*/) {
+  return UTF8toUTF16With(LevelTable(level), source, sourceEnd, target, targetEnd);
+}
+
+ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                            VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags /*flags*/) {
+  return UTF8toUTF32With(LevelTable(level), source, sourceEnd, target, targetEnd);
+}
+
+ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
+  return UTF16toUTF8With(LevelTable(level), source, sourceEnd, target, targetEnd, flags);
+}
+
+ConvertResult UTF16toUTF32At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                             VeskUTF32** target, VeskUTF32* targetEnd, ConvertFlags flags) {
+  return UTF16toUTF32With(LevelTable(level), source, sourceEnd, target, targetEnd, flags);
+}
+
+ConvertResult UTF32toUTF8At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                            VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
+  return UTF32toUTF8With(LevelTable(level), source, sourceEnd, target, targetEnd, flags);
+}
+
+ConvertResult UTF32toUTF16At(Level level, const VeskUTF32** source, const VeskUTF32* sourceEnd,
+                             VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags flags) {
+  return UTF32toUTF16With(LevelTable(level), source, sourceEnd, target, targetEnd, flags);
+}
+
 }  // namespace unicode
 }  // namespace vesk
 
-using vesk::unicode::BestLevel;
+// The exported converters run the table of the level chosen for the process.
+using vesk::unicode::ChosenTable;
 
 extern "C" {
 
 VESK_API ConvertResult ConvertUTF8toUTF16(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                           VeskUTF16** target, VeskUTF16* targetEnd,
-                                          ConvertFlags flags) {
-  return vesk::unicode::UTF8toUTF16At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+                                          ConvertFlags /*flags*/) {
+  return vesk::unicode::UTF8toUTF16With(ChosenTable(), source, sourceEnd, target, targetEnd);
 }
 
 VESK_API ConvertResult ConvertUTF8toUTF32(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                           VeskUTF32** target, VeskUTF32* targetEnd,
-                                          ConvertFlags flags) {
-  return vesk::unicode::UTF8toUTF32At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+                                          ConvertFlags /*flags*/) {
+  return vesk::unicode::UTF8toUTF32With(ChosenTable(), source, sourceEnd, target, targetEnd);
 }
 
 VESK_API ConvertResult ConvertUTF16toUTF8(const VeskUTF16** source, const VeskUTF16* sourceEnd,
                                           VeskUTF8** target, VeskUTF8* targetEnd,
                                           ConvertFlags flags) {
-  return vesk::unicode::UTF16toUTF8At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+  return vesk::unicode::UTF16toUTF8With(ChosenTable(), source, sourceEnd, target, targetEnd, flags);
 }
 
 VESK_API ConvertResult ConvertUTF32toUTF8(const VeskUTF32** source, const VeskUTF32* sourceEnd,
                                           VeskUTF8** target, VeskUTF8* targetEnd,
                                           ConvertFlags flags) {
-  return vesk::unicode::UTF32toUTF8At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+  return vesk::unicode::UTF32toUTF8With(ChosenTable(), source, sourceEnd, target, targetEnd, flags);
 }
 
 VESK_API ConvertResult ConvertUTF16toUTF32(const VeskUTF16** source, const VeskUTF16* sourceEnd,
                                            VeskUTF32** target, VeskUTF32* targetEnd,
                                            ConvertFlags flags) {
-  return vesk::unicode::UTF16toUTF32At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+  return vesk::unicode::UTF16toUTF32With(ChosenTable(), source, sourceEnd, target, targetEnd,
+                                         flags);
 }
 
 VESK_API ConvertResult ConvertUTF32toUTF16(const VeskUTF32** source, const VeskUTF32* sourceEnd,
                                            VeskUTF16** target, VeskUTF16* targetEnd,
                                            ConvertFlags flags) {
-  return vesk::unicode::UTF32toUTF16At(BestLevel(), source, sourceEnd, target, targetEnd, flags);
+  return vesk::unicode::UTF32toUTF16With(ChosenTable(), source, sourceEnd, target, targetEnd,
+                                         flags);
 }
 
 }  // extern "C"

@@ -14,6 +14,8 @@
 
 #include <vesk/unicode/convert.h>
 
+#include "cpu/cpu.h"
+
 namespace vesk {
 namespace unicode {
 
@@ -38,21 +40,16 @@ int ScalarUTF32toUTF8(const VeskUTF32*& s, const VeskUTF32* se, const VeskUTF32*
 int ScalarUTF32toUTF16(const VeskUTF32*& s, const VeskUTF32* se, const VeskUTF32* stop,
                        VeskUTF16*& d, VeskUTF16* de, bool lenient, bool& recorded);
 
-// Dispatch levels, from the reference scalar core to the widest vector kernels.
-enum class Level : int {
-  kScalar = 0,    // scalar core only
-  kPortable = 1,  // plain C++ word-at-a-time kernels
-  kSse = 2,       // SSE2 / SSSE3
-  kAvx2 = 3,      // AVX2 (with BMI1/BMI2)
-  kAvx512 = 4,    // AVX-512 BW/VL/VBMI/VBMI2 (with BMI2)
-};
-constexpr int kLevelCount = 5;
+// Dispatch levels, from the reference scalar core to the widest vector kernels (src/cpu).
+using Level = cpu::Level;
+constexpr int kLevelCount = cpu::kLevelCount;
 
 const char* LevelName(Level level);
 // True when this build has the level's kernels and this processor can run them.
 bool LevelAvailable(Level level);
-// The widest available level; the exported converters use it.
-Level BestLevel();
+// The level the exported converters run: the best available one, or the one VESK_FORCE_LEVEL
+// asks for when it is available (found once per process).
+Level ChosenLevel();
 
 // Fast kernels of one level. Every member is optional (null: nothing to add over the scalar
 // core in that direction). See the file comment for what a kernel may do.
@@ -65,17 +62,18 @@ struct Kernels {
   void (*utf32to16)(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, VeskUTF16* de);
 };
 
-// Kernel sets; null when the build has no such level (for example the x86 levels on another
-// processor family).
+// Kernel sets of each level's own kernels; null when the build has no such level (for example the
+// x86 levels on another processor family).
 const Kernels* PortableKernels();
 const Kernels* SseKernels();
 const Kernels* Avx2Kernels();
 const Kernels* Avx512Kernels();
 
-// Processor support of the x86 levels (false elsewhere).
-bool CpuHasSse();
-bool CpuHasAvx2();
-bool CpuHasAvx512();
+// The dispatch table of a level: its own kernels, or for a direction where a lower level's kernel
+// is faster, that one. Null when the level is not available.
+const Kernels* LevelTable(Level level);
+// LevelTable(ChosenLevel()), found once; never null (a table without kernels for the scalar level).
+const Kernels* ChosenTable();
 
 // The six converters at a forced level. A level that is not available runs the scalar core.
 ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,

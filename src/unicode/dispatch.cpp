@@ -1,5 +1,5 @@
-// Choice of the dispatch level: the widest level whose kernels this build has and this processor
-// runs, found once and kept in a constant-initialised cell.
+// The engine's dispatch tables: which kernels each level runs, and the table of the level that
+// src/cpu chose for this process, found once and kept in a constant-initialised cell.
 #include <atomic>
 
 #include "unicode/convert_internal.h"
@@ -8,56 +8,68 @@ namespace vesk {
 namespace unicode {
 namespace {
 
-// -1 until the first call has looked at the processor. Racing first calls compute the same value.
-std::atomic<int> g_best_level{-1};
+// The scalar level's table: no kernels, the scalar core takes everything.
+constexpr Kernels kNoKernels = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// Null until the first exported call has looked. Racing first calls find the same table.
+std::atomic<const Kernels*> g_chosen_table{nullptr};
+
+const Kernels* OwnKernels(Level level) {
+  switch (level) {
+    case Level::kScalar:
+      return &kNoKernels;
+    case Level::kPortable:
+      return PortableKernels();
+    case Level::kSse:
+      return SseKernels();
+    case Level::kAvx2:
+      return Avx2Kernels();
+    case Level::kAvx512:
+      return Avx512Kernels();
+  }
+  return nullptr;
+}
+
+// The AVX-512 level runs the AVX2 kernels between UTF-16 and UTF-32: its own ones advance by a
+// count computed from the data each step loaded, so every load waits on the previous step, and
+// on the machines measured they ran 5 to 14 times slower than the AVX2 ones (UTF-16 to UTF-32
+// 3.4 against 47 GB/s, UTF-32 to UTF-16 18 against 74). A level never runs slower than a lower
+// one; the AVX-512 kernels stay built, and take these directions back once they are faster.
+const Kernels* Avx512Table() {
+  static const Kernels table = [] {
+    Kernels t = *Avx512Kernels();
+    if (LevelAvailable(Level::kAvx2)) {
+      t.utf16to32 = Avx2Kernels()->utf16to32;
+      t.utf32to16 = Avx2Kernels()->utf32to16;
+    }
+    return t;
+  }();
+  return &table;
+}
 
 }  // namespace
 
-const char* LevelName(Level level) {
-  switch (level) {
-    case Level::kScalar:
-      return "scalar";
-    case Level::kPortable:
-      return "portable";
-    case Level::kSse:
-      return "sse";
-    case Level::kAvx2:
-      return "avx2";
-    case Level::kAvx512:
-      return "avx512";
-  }
-  return "unknown";
-}
+const char* LevelName(Level level) { return cpu::LevelName(level); }
 
 bool LevelAvailable(Level level) {
-  switch (level) {
-    case Level::kScalar:
-      return true;
-    case Level::kPortable:
-      return PortableKernels() != nullptr;
-    case Level::kSse:
-      return SseKernels() != nullptr && CpuHasSse();
-    case Level::kAvx2:
-      return Avx2Kernels() != nullptr && CpuHasAvx2();
-    case Level::kAvx512:
-      return Avx512Kernels() != nullptr && CpuHasAvx512();
-  }
-  return false;
+  return OwnKernels(level) != nullptr && cpu::Runs(cpu::Unit::kUnicode, level, cpu::Features());
 }
 
-Level BestLevel() {
-  int best = g_best_level.load(std::memory_order_relaxed);
-  if (best < 0) {
-    best = 0;
-    for (int i = kLevelCount - 1; i > 0; --i) {
-      if (LevelAvailable(static_cast<Level>(i))) {
-        best = i;
-        break;
-      }
-    }
-    g_best_level.store(best, std::memory_order_relaxed);
+Level ChosenLevel() { return cpu::Chosen(cpu::Unit::kUnicode); }
+
+const Kernels* LevelTable(Level level) {
+  if (!LevelAvailable(level)) return nullptr;
+  return level == Level::kAvx512 ? Avx512Table() : OwnKernels(level);
+}
+
+const Kernels* ChosenTable() {
+  const Kernels* table = g_chosen_table.load(std::memory_order_acquire);
+  if (table == nullptr) {
+    table = LevelTable(ChosenLevel());
+    if (table == nullptr) table = &kNoKernels;
+    g_chosen_table.store(table, std::memory_order_release);
   }
-  return static_cast<Level>(best);
+  return table;
 }
 
 }  // namespace unicode

@@ -6,7 +6,7 @@ if(TARGET vesk)
   else()
     set(_vesk_run_process ${CMAKE_CURRENT_LIST_DIR}/run_process_posix.cpp)
   endif()
-  vesk_add_test(vesk_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/vesk_test.cpp
+  vesk_add_test(vesk_test EVERY_LEVEL SOURCES ${CMAKE_CURRENT_LIST_DIR}/vesk_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/test_files.cpp ${_vesk_run_process})
   add_dependencies(vesk_test vesk)
 endif()

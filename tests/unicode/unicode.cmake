@@ -1,5 +1,5 @@
-vesk_add_test(convert_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_test.cpp)
-vesk_add_test(convert_c_test C SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_c_test.c)
+vesk_add_test(convert_test EVERY_LEVEL SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_test.cpp)
+vesk_add_test(convert_c_test EVERY_LEVEL C SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_c_test.c)
 # The module is C++: link with the C++ driver so sanitizer builds bring their C++ runtime parts.
 set_target_properties(convert_c_test PROPERTIES LINKER_LANGUAGE CXX)
 

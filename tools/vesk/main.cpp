@@ -8,12 +8,14 @@
 // Exit codes: 0 success, 1 the input holds a fault, 2 a usage or I/O error.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <vesk/config.h>
 
+#include "cpu/cpu.h"
 #include "files.h"
 #include "options.h"
 #include "transcode.h"
@@ -39,7 +41,8 @@ const char kInfoHelp[] =
     "usage: vesk info\n"
     "\n"
     "Shows the module's file name, the library version, the target, the units built into the\n"
-    "module and the CPU features its fast paths can use on this machine.\n";
+    "module, the level its vectorised code runs (and what VESK_FORCE_LEVEL asked for) and the\n"
+    "fast path each vectorised unit takes on this machine.\n";
 
 const char kCheckHelp[] =
     "usage: vesk check [FILE...]\n"
@@ -88,29 +91,30 @@ int UsageError(const char* command, const std::string& message) {
   return kUsageOrIo;
 }
 
-// The fast path each vectorised unit picks on this CPU, by the same feature tests as the
-// module's own dispatch.
+// The code each vectorised unit runs on this CPU, by the module's own dispatch layer (built into
+// the tool as well), and what VESK_FORCE_LEVEL asked for.
 std::string CpuFastPaths() {
-#if defined(__i386__) || defined(__x86_64__)
-  __builtin_cpu_init();
-  const bool avx512_unicode =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
-  const bool avx2_unicode = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2");
-  const bool sse_unicode = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3");
-  const char* unicode = avx512_unicode ? "avx512"
-                        : avx2_unicode ? "avx2"
-                        : sse_unicode  ? "sse"
-                                       : "portable";
-  const char* rc6 = __builtin_cpu_supports("avx512f") ? "avx512"
-                    : __builtin_cpu_supports("avx2")  ? "avx2"
-                                                      : "scalar";
-  return std::string("unicode ") + unicode + ", rc6 " + rc6;
-#else
-  return "unicode portable, rc6 scalar";
-#endif
+  using namespace vesk::cpu;
+  return std::string("unicode ") + CodeName(Unit::kUnicode, Chosen(Unit::kUnicode)) + ", rc6 " +
+         CodeName(Unit::kRc6, Chosen(Unit::kRc6));
+}
+
+std::string CpuLevel() {
+  using namespace vesk::cpu;
+  const std::string runs = std::string(LevelName(Chosen(Unit::kUnicode))) + " runs";
+  const char* asked = std::getenv("VESK_FORCE_LEVEL");
+  switch (Requested()) {
+    case Request::kNone:
+      return runs + " (the best here; VESK_FORCE_LEVEL not set)";
+    case Request::kUnknown:
+      return std::string("VESK_FORCE_LEVEL=") + (asked ? asked : "") +
+             " asked (not a level name), " + runs;
+    case Request::kLevel:
+      break;
+  }
+  std::string line = std::string("VESK_FORCE_LEVEL=") + LevelName(RequestedLevel()) + " asked, ";
+  if (Chosen(Unit::kUnicode) != RequestedLevel()) line += "not available here, ";
+  return line + runs;
 }
 
 int Info(const std::vector<std::string>& args) {
@@ -123,6 +127,7 @@ int Info(const std::vector<std::string>& args) {
   std::printf("version:    %d.%d\n", VESK_VERSION_MAJOR, VESK_VERSION_MINOR);
   std::printf("target:     %s\n", VESK_TOOL_TARGET);
   std::printf("units:      %s\n", VESK_TOOL_SUBSYSTEMS);
+  std::printf("level:      %s\n", CpuLevel().c_str());
   std::printf("fast paths: %s\n", CpuFastPaths().c_str());
   return kOk;
 }

@@ -1,13 +1,10 @@
-// Builds without the x86 vector kernels (other processors, or a compiler without the AVX2 and
-// AVX-512 options): every buffer transform takes the scalar path.
-#include "util/rc6_core.h"
+// Builds without the x86 vector kernels (other processors, or a compiler without GCC's
+// instruction-set options): every buffer transform takes the scalar path.
+#include "rc6/rc6_core.h"
 
 namespace vesk {
 namespace util {
 namespace rc6 {
-
-bool CpuHasAvx2() { return false; }
-bool CpuHasAvx512() { return false; }
 
 bool Avx2KernelBuilt() { return false; }
 bool Avx512KernelBuilt() { return false; }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "util/rc6_core.h"
+#include "rc6/rc6_core.h"
 
 namespace {
 

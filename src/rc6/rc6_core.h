@@ -1,8 +1,8 @@
 // Internal pieces of the RC6 cipher: the key schedule on a bare table, the scalar block routine,
 // and the multi-block kernels with their run-time dispatch. The class in <vesk/util/rc6.h> is a
 // thin shell around these; tests and benchmarks reach them directly to force a kernel.
-#ifndef VESK_SRC_UTIL_RC6_CORE_H
-#define VESK_SRC_UTIL_RC6_CORE_H
+#ifndef VESK_SRC_RC6_RC6_CORE_H
+#define VESK_SRC_RC6_RC6_CORE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,8 @@ enum class Path { kScalar, kAvx2, kAvx512 };
 // kScalar is always supported.
 bool PathSupported(Path path);
 
-// The fastest supported path.
+// The path of the level chosen for RC6 in this process (src/cpu): the fastest supported one
+// unless VESK_FORCE_LEVEL asks for a lower level.
 Path BestPath();
 
 // Transforms blocks consecutive 16-byte blocks from in to out along path, which must be
@@ -42,10 +43,6 @@ void EncryptBlocks(Path path, const std::uint32_t* table, const unsigned char* i
                    unsigned char* out, std::size_t blocks);
 void DecryptBlocks(Path path, const std::uint32_t* table, const unsigned char* in,
                    unsigned char* out, std::size_t blocks);
-
-// Processor features, answered once the operating system also saves the wider registers.
-bool CpuHasAvx2();
-bool CpuHasAvx512();
 
 // Kernels. Each transforms the leading blocks of the buffer in whole groups of its register width
 // (8 blocks for AVX2, 16 for AVX-512), loading every group whole before storing any of it, and
@@ -68,4 +65,4 @@ std::size_t DecryptBlocksAvx512(const std::uint32_t* table, const unsigned char*
 }  // namespace util
 }  // namespace vesk
 
-#endif  // VESK_SRC_UTIL_RC6_CORE_H
+#endif  // VESK_SRC_RC6_RC6_CORE_H

@@ -1,7 +1,8 @@
 // RC6-32/20: key schedule, scalar block routine, buffer transforms and kernel dispatch.
 #include <vesk/util/rc6.h>
 
-#include "util/rc6_core.h"
+#include "cpu/cpu.h"
+#include "rc6/rc6_core.h"
 
 namespace vesk {
 namespace util {
@@ -115,20 +116,29 @@ void DecryptBlock(const std::uint32_t* table, const unsigned char* in, unsigned 
 }
 
 bool PathSupported(Path path) {
+  const std::uint32_t features = cpu::Features();
   switch (path) {
     case Path::kScalar:
       return true;
     case Path::kAvx2:
-      return Avx2KernelBuilt() && CpuHasAvx2();
+      return Avx2KernelBuilt() && cpu::Runs(cpu::Unit::kRc6, cpu::Level::kAvx2, features);
     case Path::kAvx512:
-      return Avx512KernelBuilt() && CpuHasAvx512();
+      return Avx512KernelBuilt() && cpu::Runs(cpu::Unit::kRc6, cpu::Level::kAvx512, features);
   }
   return false;
 }
 
 Path BestPath() {
-  if (PathSupported(Path::kAvx512)) return Path::kAvx512;
-  if (PathSupported(Path::kAvx2)) return Path::kAvx2;
+  switch (cpu::Chosen(cpu::Unit::kRc6)) {
+    case cpu::Level::kAvx512:
+      if (Avx512KernelBuilt()) return Path::kAvx512;
+      break;
+    case cpu::Level::kAvx2:
+      if (Avx2KernelBuilt()) return Path::kAvx2;
+      break;
+    default:
+      break;
+  }
   return Path::kScalar;
 }
 
