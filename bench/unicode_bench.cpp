@@ -3,6 +3,8 @@
 // so every run measures the same text: ASCII, Latin with about 8 % two-byte letters, Cyrillic,
 // CJK, emoji-heavy and mixed, each at 64 KiB and 16 MiB of UTF-8.
 //
+// The engine runs lenient under each level's name and strict under the name with "_strict".
+//
 // Run: build/bench/bin/unicode_bench --benchmark_filter=16M
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -118,6 +120,14 @@ template <>
 const std::vector<VeskUTF32>& SourceOf<VeskUTF32, VeskUTF8>(const Corpus& c) {
   return c.u32;
 }
+template <>
+const std::vector<VeskUTF16>& SourceOf<VeskUTF16, VeskUTF32>(const Corpus& c) {
+  return c.u16;
+}
+template <>
+const std::vector<VeskUTF32>& SourceOf<VeskUTF32, VeskUTF16>(const Corpus& c) {
+  return c.u32;
+}
 
 template <class S>
 void SetBytes(benchmark::State& state, const std::vector<S>& src) {
@@ -126,14 +136,15 @@ void SetBytes(benchmark::State& state, const std::vector<S>& src) {
 }
 
 template <class S, class D>
-void RunEngine(benchmark::State& state, const Corpus& c, AtFn<S, D> fn, Level level) {
+void RunEngine(benchmark::State& state, const Corpus& c, AtFn<S, D> fn, Level level,
+               ConvertFlags mode) {
   const std::vector<S>& src = SourceOf<S, D>(c);
   std::vector<D> dst(src.size() * 4 + 16);
   for (auto _ : state) {
     const S* s = src.data();
     D* d = dst.data();
     const ConvertResult r =
-        fn(level, &s, src.data() + src.size(), &d, dst.data() + dst.size(), ConvertLenient);
+        fn(level, &s, src.data() + src.size(), &d, dst.data() + dst.size(), mode);
     benchmark::DoNotOptimize(r);
     benchmark::DoNotOptimize(d);
     if (r != ConvertOk) state.SkipWithError("conversion failed");
@@ -144,13 +155,44 @@ void RunEngine(benchmark::State& state, const Corpus& c, AtFn<S, D> fn, Level le
 template <class S, class D>
 void RunMemcpy(benchmark::State& state, const Corpus& c) {
   const std::vector<S>& src = SourceOf<S, D>(c);
-  std::vector<S> dst(src.size());
+  // Large blocks both come from mmap at the same page offset, and string moves between such
+  // buffers run many times slower on some processors; the copy goes 1 KiB further in.
+  constexpr std::size_t kSkew = 1024 / sizeof(S);
+  std::vector<S> dst(src.size() + kSkew);
   for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size() * sizeof(S));
+    std::memcpy(dst.data() + kSkew, src.data(), src.size() * sizeof(S));
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
   }
   SetBytes(state, src);
+}
+
+void IcuUtf16ToUtf32(benchmark::State& state, const Corpus& c) {
+  std::vector<UChar32> dst(c.u16.size() + 16);
+  for (auto _ : state) {
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t len = 0;
+    u_strToUTF32(dst.data(), static_cast<int32_t>(dst.size()), &len,
+                 reinterpret_cast<const UChar*>(c.u16.data()), static_cast<int32_t>(c.u16.size()),
+                 &err);
+    benchmark::DoNotOptimize(len);
+    if (U_FAILURE(err)) state.SkipWithError("ICU failed");
+  }
+  SetBytes(state, c.u16);
+}
+
+void IcuUtf32ToUtf16(benchmark::State& state, const Corpus& c) {
+  std::vector<UChar> dst(c.u32.size() * 2 + 16);
+  for (auto _ : state) {
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t len = 0;
+    u_strFromUTF32(dst.data(), static_cast<int32_t>(dst.size()), &len,
+                   reinterpret_cast<const UChar32*>(c.u32.data()),
+                   static_cast<int32_t>(c.u32.size()), &err);
+    benchmark::DoNotOptimize(len);
+    if (U_FAILURE(err)) state.SkipWithError("ICU failed");
+  }
+  SetBytes(state, c.u32);
 }
 
 void IcuFromUtf8(benchmark::State& state, const Corpus& c) {
@@ -238,7 +280,7 @@ void Iconv(benchmark::State& state, const Corpus& c, const char* to, const char*
 
 struct Direction {
   const char* name;
-  void (*engine)(benchmark::State&, const Corpus&, Level);
+  void (*engine)(benchmark::State&, const Corpus&, Level, ConvertFlags);
   void (*icu)(benchmark::State&, const Corpus&);
   void (*iconv)(benchmark::State&, const Corpus&);
   void (*memcpy)(benchmark::State&, const Corpus&);
@@ -246,8 +288,8 @@ struct Direction {
 
 const Direction kDirections[] = {
     {"Utf8ToUtf16",
-     [](benchmark::State& s, const Corpus& c, Level l) {
-       RunEngine<VeskUTF8, VeskUTF16>(s, c, vesk::unicode::UTF8toUTF16At, l);
+     [](benchmark::State& s, const Corpus& c, Level l, ConvertFlags m) {
+       RunEngine<VeskUTF8, VeskUTF16>(s, c, vesk::unicode::UTF8toUTF16At, l, m);
      },
      IcuFromUtf8,
      [](benchmark::State& s, const Corpus& c) {
@@ -255,8 +297,8 @@ const Direction kDirections[] = {
      },
      RunMemcpy<VeskUTF8, VeskUTF16>},
     {"Utf16ToUtf8",
-     [](benchmark::State& s, const Corpus& c, Level l) {
-       RunEngine<VeskUTF16, VeskUTF8>(s, c, vesk::unicode::UTF16toUTF8At, l);
+     [](benchmark::State& s, const Corpus& c, Level l, ConvertFlags m) {
+       RunEngine<VeskUTF16, VeskUTF8>(s, c, vesk::unicode::UTF16toUTF8At, l, m);
      },
      IcuToUtf8,
      [](benchmark::State& s, const Corpus& c) {
@@ -264,8 +306,8 @@ const Direction kDirections[] = {
      },
      RunMemcpy<VeskUTF16, VeskUTF8>},
     {"Utf8ToUtf32",
-     [](benchmark::State& s, const Corpus& c, Level l) {
-       RunEngine<VeskUTF8, VeskUTF32>(s, c, vesk::unicode::UTF8toUTF32At, l);
+     [](benchmark::State& s, const Corpus& c, Level l, ConvertFlags m) {
+       RunEngine<VeskUTF8, VeskUTF32>(s, c, vesk::unicode::UTF8toUTF32At, l, m);
      },
      IcuUtf8ToUtf32,
      [](benchmark::State& s, const Corpus& c) {
@@ -273,14 +315,32 @@ const Direction kDirections[] = {
      },
      RunMemcpy<VeskUTF8, VeskUTF32>},
     {"Utf32ToUtf8",
-     [](benchmark::State& s, const Corpus& c, Level l) {
-       RunEngine<VeskUTF32, VeskUTF8>(s, c, vesk::unicode::UTF32toUTF8At, l);
+     [](benchmark::State& s, const Corpus& c, Level l, ConvertFlags m) {
+       RunEngine<VeskUTF32, VeskUTF8>(s, c, vesk::unicode::UTF32toUTF8At, l, m);
      },
      IcuUtf32ToUtf8,
      [](benchmark::State& s, const Corpus& c) {
        Iconv<VeskUTF32, VeskUTF8>(s, c, "UTF-8", "UTF-32LE");
      },
      RunMemcpy<VeskUTF32, VeskUTF8>},
+    {"Utf16ToUtf32",
+     [](benchmark::State& s, const Corpus& c, Level l, ConvertFlags m) {
+       RunEngine<VeskUTF16, VeskUTF32>(s, c, vesk::unicode::UTF16toUTF32At, l, m);
+     },
+     IcuUtf16ToUtf32,
+     [](benchmark::State& s, const Corpus& c) {
+       Iconv<VeskUTF16, VeskUTF32>(s, c, "UTF-32LE", "UTF-16LE");
+     },
+     RunMemcpy<VeskUTF16, VeskUTF32>},
+    {"Utf32ToUtf16",
+     [](benchmark::State& s, const Corpus& c, Level l, ConvertFlags m) {
+       RunEngine<VeskUTF32, VeskUTF16>(s, c, vesk::unicode::UTF32toUTF16At, l, m);
+     },
+     IcuUtf32ToUtf16,
+     [](benchmark::State& s, const Corpus& c) {
+       Iconv<VeskUTF32, VeskUTF16>(s, c, "UTF-16LE", "UTF-32LE");
+     },
+     RunMemcpy<VeskUTF32, VeskUTF16>},
 };
 
 void RegisterAll() {
@@ -297,10 +357,15 @@ void RegisterAll() {
           const Level level = static_cast<Level>(l);
           if (!vesk::unicode::LevelAvailable(level)) continue;
           auto engine = dir.engine;
-          benchmark::RegisterBenchmark((base + "vesk_" + vesk::unicode::LevelName(level)).c_str(),
-                                       [engine, k, bytes, level](benchmark::State& s) {
-                                         engine(s, GetCorpus(k, bytes), level);
-                                       });
+          // Lenient under the level's name, strict with a "_strict" suffix.
+          for (ConvertFlags mode : {ConvertLenient, ConvertStrict}) {
+            const std::string name = base + "vesk_" + vesk::unicode::LevelName(level) +
+                                     (mode == ConvertStrict ? "_strict" : "");
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [engine, k, bytes, level, mode](benchmark::State& s) {
+                                           engine(s, GetCorpus(k, bytes), level, mode);
+                                         });
+          }
         }
         auto icu = dir.icu;
         benchmark::RegisterBenchmark((base + "icu").c_str(), [icu, k, bytes](benchmark::State& s) {
