@@ -2,7 +2,9 @@
 // plus the shared block steps of kernels_x86.h. Same rules as the SSE kernels.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "unicode/convert_internal.h"
 #include "unicode/kernels_x86.h"
@@ -13,6 +15,9 @@ namespace {
 
 inline __m256i Load256(const void* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline __m128i Load128(const void* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 inline void Store256(void* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
@@ -56,90 +61,448 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
   target = d;
 }
 
+inline __m256i Set16(unsigned v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+inline __m256i Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+
+inline __m128i Shuffle(__m128i v, const unsigned char* table) {
+  return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+inline void StoreGroup(void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void StoreGroup(void* p, __m256i v) { Store256(p, v); }
+
+// Variable-length output in steps of two or four packed groups of 16 or 32 bytes. A
+// group is stored whole; the units past its end are overwritten by the next group, and those
+// past a step's end by the next step, which always gives at least as many units as a group can
+// leave behind (the callers make sure of that). So a step stays pending until the next one is
+// taken, and the last is stored exactly at the end: nothing is left written past the cursor.
+template <int kBytes>
+struct Group;
+template <>
+struct Group<16> {
+  using type = __m128i;
+};
+template <>
+struct Group<32> {
+  using type = __m256i;
+};
+
+template <class D, int kGroupBytes>
+class PackedWriter {
+  using V = typename Group<kGroupBytes>::type;
+
+ public:
+  explicit PackedWriter(D* d) : d_(d) {}
+  // Where the next step's units go.
+  D* cursor() const { return d_ + total_; }
+  void Step(V g0, int n0, V g1, int n1, V g2, int n2, V g3, int n3) {
+    Flush();
+    g_[0] = g0, g_[1] = g1, g_[2] = g2, g_[3] = g3;
+    n_[0] = n0, n_[1] = n1, n_[2] = n2, n_[3] = n3;
+    groups_ = 4;
+    total_ = n0 + n1 + n2 + n3;
+  }
+  void Step(V g0, int n0, V g1, int n1) {
+    Flush();
+    g_[0] = g0, g_[1] = g1;
+    n_[0] = n0, n_[1] = n1;
+    groups_ = 2;
+    total_ = n0 + n1;
+  }
+  // The cursor with nothing pending, for runs of whole vectors stored by the caller, who then
+  // hands the cursor back with Resume.
+  D* Plain() {
+    Flush();
+    return d_;
+  }
+  void Resume(D* d) { d_ = d; }
+  D* Finish() {
+    if (groups_ != 0) {
+      alignas(32) D buf[(4 * kGroupBytes + 32) / sizeof(D)];
+      D* p = buf;
+      for (int i = 0; i < groups_; ++i) {
+        StoreGroup(p, g_[i]);
+        p += n_[i];
+      }
+      std::memcpy(d_, buf, static_cast<std::size_t>(total_) * sizeof(D));
+      d_ += total_;
+      groups_ = total_ = 0;
+    }
+    return d_;
+  }
+
+ private:
+  void Flush() {
+    for (int i = 0; i < groups_; ++i) {
+      StoreGroup(d_, g_[i]);
+      d_ += n_[i];
+    }
+    groups_ = total_ = 0;
+  }
+  D* d_;
+  V g_[4];
+  int n_[4];
+  int groups_ = 0;
+  int total_ = 0;
+};
+
+using Utf8Writer = PackedWriter<VeskUTF8, 16>;
+
+// Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes.
+inline void TwoByteGroups(__m256i a, __m128i& g0, int& n0, __m128i& g1, int& n1) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
+  const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(a, 6), Set16(0xC0));
+  const __m256i trail = _mm256_or_si256(_mm256_and_si256(a, Set16(0x3F)), Set16(0x80));
+  const __m256i pair = _mm256_or_si256(lead, _mm256_slli_epi16(trail, 8));
+  const __m256i bytes = _mm256_blendv_epi8(pair, a, ascii);
+  const unsigned m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
+  const unsigned m0 = m & 0xFF, m1 = (m >> 16) & 0xFF;
+  g0 = Shuffle(_mm256_castsi256_si128(bytes), x86::kPairPacking.shuffle[m0]);
+  n0 = 16 - __builtin_popcount(m0);
+  g1 = Shuffle(_mm256_extracti128_si256(bytes, 1), x86::kPairPacking.shuffle[m1]);
+  n1 = 16 - __builtin_popcount(m1);
+}
+
+// Sixteen units as UTF-8, as one step of `out`; returns the units taken (0: refused). Units
+// below 800 only: two-byte lanes packed eight at a time. Otherwise each unit gives one to three
+// bytes in a 32-bit lane (last byte first), a surrogate pair (with kPairs) two bytes in each of
+// its lanes, and each group of four lanes is packed with one byte shuffle. Takes fifteen units
+// when the last is a high surrogate (its pair starts the next step); refuses an unpaired
+// surrogate, or any surrogate without kPairs.
+template <bool kPairs>
+inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i top5 = _mm256_and_si256(a, Set16(0xF800));
+  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
+  const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
+  if (_mm256_movemask_epi8(small) == -1) {
+    __m128i g0, g1;
+    int n0, n1;
+    TwoByteGroups(a, g0, n0, g1, n1);
+    out.Step(g0, n0, g1, n1);
+    return 16;
+  }
+  const __m256i sur = _mm256_cmpeq_epi16(top5, Set16(0xD800));
+  // Lane layout: byte 0 the last byte, byte 1 the one before, byte 2 (in `first`) the lead of a
+  // three-byte character.
+  __m256i x = a;
+  __m256i three = _mm256_andnot_si256(small, Set16(0xFFFF));
+  __m256i marks = _mm256_andnot_si256(_mm256_or_si256(ascii, three), Set16(0x4000));
+  int advance = 16, drop = 0;
+  if (!_mm256_testz_si256(sur, sur)) {
+    if (!kPairs) return 0;
+    const __m256i top6 = _mm256_and_si256(a, Set16(0xFC00));
+    const __m256i hs = _mm256_cmpeq_epi16(top6, Set16(0xD800));
+    const __m256i ls = _mm256_cmpeq_epi16(top6, Set16(0xDC00));
+    const std::uint32_t mh = static_cast<std::uint32_t>(_mm256_movemask_epi8(hs));
+    const std::uint32_t ml = static_cast<std::uint32_t>(_mm256_movemask_epi8(ls));
+    // Every low surrogate right after a high one; a high one in the last lane waits.
+    if ((mh << 2) != ml) return 0;
+    if ((mh >> 30) != 0) {
+      advance = 15;
+      drop = 2;
+    }
+    three = _mm256_andnot_si256(sur, three);
+    // High: F0 | w >> 8 and 80 | (w >> 2) & 3F, with w = unit - D7C0 (the value >> 10).
+    x = _mm256_blendv_epi8(a, _mm256_srli_epi16(_mm256_sub_epi16(a, Set16(0xD7C0)), 2), hs);
+    // Low: 80 | (high & 3) << 4 | (unit >> 6) & F and 80 | unit & 3F; the lane before holds
+    // the high surrogate, and the flip turns bits 4..5 of the byte (both set) into its bits.
+    const __m256i prev = _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 14);
+    const __m256i low_fix = _mm256_slli_epi16(_mm256_andnot_si256(prev, Set16(3)), 12);
+    marks = _mm256_or_si256(
+        _mm256_and_si256(hs, Set16(0x7000)),
+        _mm256_or_si256(_mm256_andnot_si256(sur, marks), _mm256_and_si256(ls, low_fix)));
+  }
+  const __m256i base =
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(x, 2), Set16(0x3F00)),
+                                      _mm256_and_si256(x, Set16(0x3F))),
+                      Set16(0x8080));
+  const __m256i last2 = _mm256_blendv_epi8(_mm256_xor_si256(base, marks), a, ascii);
+  const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), Set16(0xE0));
+  const __m256i lo = _mm256_unpacklo_epi16(last2, first);  // units 0-3 and 8-11
+  const __m256i hi = _mm256_unpackhi_epi16(last2, first);  // units 4-7 and 12-15
+  // Bits 2j, 2j+1 of each byte of the key: unit j takes two bytes, three bytes.
+  const __m256i key_lanes = _mm256_or_si256(_mm256_andnot_si256(ascii, Set16(0x00FF)),
+                                            _mm256_and_si256(three, Set16(0xFF00)));
+  const std::uint32_t key = static_cast<std::uint32_t>(_mm256_movemask_epi8(key_lanes));
+  const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
+  out.Step(Shuffle(_mm256_castsi256_si128(lo), x86::kQuadPacking.shuffle[k0]),
+           4 + __builtin_popcount(k0),
+           Shuffle(_mm256_castsi256_si128(hi), x86::kQuadPacking.shuffle[k1]),
+           4 + __builtin_popcount(k1),
+           Shuffle(_mm256_extracti128_si256(lo, 1), x86::kQuadPacking.shuffle[k2]),
+           4 + __builtin_popcount(k2),
+           Shuffle(_mm256_extracti128_si256(hi, 1), x86::kQuadPacking.shuffle[k3]),
+           4 + __builtin_popcount(k3) - drop);
+  return advance;
+}
+
+// UTF-16 to UTF-8: 32 units of one or two bytes per step, or a block of sixteen.
 void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF16* s = source;
-  VeskUTF8* d = target;
-  const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF80));
-  while (se - s >= 32 && de - d >= 32) {
+  Utf8Writer out(target);
+  while (se - s >= 32 && de - out.cursor() >= 64) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 16);
-    if (!_mm256_testz_si256(_mm256_or_si256(a, b), high)) {
-      if (!x86::Utf16Block8To8(s, se, d, de)) break;
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xFF80))) {
+      VeskUTF8* d = out.Plain();
+      __m256i x = a, y = b;
+      do {
+        // packus works per 128-bit lane; the permute puts the quarters back in order.
+        Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi16(x, y), 0xD8));
+        s += 32;
+        d += 32;
+        if (se - s < 32 || de - d < 64) break;
+        x = Load256(s);
+        y = Load256(s + 16);
+      } while (_mm256_testz_si256(_mm256_or_si256(x, y), Set16(0xFF80)));
+      out.Resume(d);
       continue;
     }
-    // packus works per 128-bit lane; the permute puts the quarters back in order.
-    Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
-    s += 32;
-    d += 32;
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xF800))) {
+      __m128i g0, g1, g2, g3;
+      int n0, n1, n2, n3;
+      TwoByteGroups(a, g0, n0, g1, n1);
+      TwoByteGroups(b, g2, n2, g3, n3);
+      out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+      s += 32;
+      continue;
+    }
+    const int n = Utf16Block16To8<true>(a, out);
+    if (n == 0) break;
+    s += n;
   }
   source = s;
-  target = d;
+  target = out.Finish();
 }
 
-void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
-  const VeskUTF16* s = source;
-  VeskUTF32* d = target;
-  const __m256i top5 = _mm256_set1_epi16(static_cast<short>(0xF800));
-  const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
-  while (se - s >= 16 && de - d >= 16) {
-    const __m256i a = Load256(s);
-    const __m256i t = _mm256_cmpeq_epi16(_mm256_and_si256(a, top5), surrogate);
-    if (!_mm256_testz_si256(t, t)) break;
-    Store256(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(a)));
-    Store256(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(a, 1)));
-    s += 16;
-    d += 16;
-  }
-  source = s;
-  target = d;
+// True when eight UTF-32 units are neither surrogates nor above 10FFFF.
+inline bool Utf32Valid8(__m256i v) {
+  const __m256i max = Set32(0x10FFFF);
+  const __m256i in_range = _mm256_cmpeq_epi32(_mm256_max_epu32(v, max), max);
+  const __m256i sur = _mm256_cmpeq_epi32(_mm256_and_si256(v, Set32(0xFFFFF800u)), Set32(0xD800));
+  return _mm256_movemask_epi8(_mm256_andnot_si256(sur, in_range)) == -1;
 }
 
+// Eight valid UTF-32 units as UTF-8: each unit gives one to four bytes in its 32-bit lane (last
+// byte first), and each group of four lanes is packed with one byte shuffle.
+inline void Utf32Block8To8(__m256i v, __m128i& g0, int& n0, __m128i& g1, int& n1) {
+  const __m256i ge80 = _mm256_cmpgt_epi32(v, Set32(0x7F));
+  const __m256i ge800 = _mm256_cmpgt_epi32(v, Set32(0x7FF));
+  const __m256i ge10000 = _mm256_cmpgt_epi32(v, Set32(0xFFFF));
+  // Lead and continuation marks of two, three and four bytes, each the one before it changed.
+  const __m256i marks =
+      _mm256_xor_si256(_mm256_and_si256(ge80, Set32(0xC080)),
+                       _mm256_xor_si256(_mm256_and_si256(ge800, Set32(0xE04000)),
+                                        _mm256_and_si256(ge10000, Set32(0xF0600000u))));
+  const __m256i spread = _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(v, Set32(0x3F)),
+                      _mm256_and_si256(_mm256_slli_epi32(v, 2), Set32(0x3F00))),
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(v, 4), Set32(0x3F0000)),
+                      _mm256_and_si256(_mm256_slli_epi32(v, 6), Set32(0x07000000))));
+  const __m256i lanes = _mm256_blendv_epi8(v, _mm256_or_si256(spread, marks), ge80);
+  // Length - 1 in two bits: odd (two or four bytes), and at least three bytes.
+  const __m256i odd = _mm256_xor_si256(ge80, _mm256_xor_si256(ge800, ge10000));
+  const unsigned c0 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(odd)));
+  const unsigned c1 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ge800)));
+  const unsigned k0 = (c0 & 0xF) | ((c1 & 0xF) << 4), k1 = (c0 >> 4) | (c1 & 0xF0);
+  g0 = Shuffle(_mm256_castsi256_si128(lanes), x86::kQuad4Packing.shuffle[k0]);
+  n0 = 4 + __builtin_popcount(k0 & 0xF) + 2 * __builtin_popcount(k0 >> 4);
+  g1 = Shuffle(_mm256_extracti128_si256(lanes, 1), x86::kQuad4Packing.shuffle[k1]);
+  n1 = 4 + __builtin_popcount(k1 & 0xF) + 2 * __builtin_popcount(k1 >> 4);
+}
+
+// UTF-32 to UTF-8: 32 ASCII units per step, or sixteen valid units: through the UTF-16 block
+// step when all are below 10000, as two blocks of eight otherwise.
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
-  VeskUTF8* d = target;
-  const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFFFFFF80u));
+  Utf8Writer out(target);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  while (se - s >= 32 && de - d >= 32) {
+  while (se - s >= 32 && de - out.cursor() >= 64) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 8);
     const __m256i c = Load256(s + 16);
     const __m256i e = Load256(s + 24);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e));
-    if (!_mm256_testz_si256(any, high)) {
-      if (!x86::Utf16Block8To8(s, se, d, de)) break;
+    if (_mm256_testz_si256(any, Set32(0xFFFFFF80u))) {
+      VeskUTF8* d = out.Plain();
+      for (;;) {
+        // After both in-lane packs each 32-bit group holds four bytes of one source quarter.
+        const __m256i ab = _mm256_packs_epi32(Load256(s), Load256(s + 8));
+        const __m256i ce = _mm256_packs_epi32(Load256(s + 16), Load256(s + 24));
+        Store256(d, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, ce), order));
+        s += 32;
+        d += 32;
+        if (se - s < 32 || de - d < 64) break;
+        const __m256i next = _mm256_or_si256(_mm256_or_si256(Load256(s), Load256(s + 8)),
+                                             _mm256_or_si256(Load256(s + 16), Load256(s + 24)));
+        if (!_mm256_testz_si256(next, Set32(0xFFFFFF80u))) break;
+      }
+      out.Resume(d);
       continue;
     }
-    const __m256i ab = _mm256_packs_epi32(a, b);
-    const __m256i ce = _mm256_packs_epi32(c, e);
-    // After both in-lane packs each 32-bit group holds four bytes of one source quarter.
-    Store256(d, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, ce), order));
-    s += 32;
-    d += 32;
+    if (_mm256_testz_si256(any, Set32(0xFFFFF800u))) {
+      // 32 units below 800.
+      __m128i g0, g1, g2, g3;
+      int n0, n1, n2, n3;
+      TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), g0, n0, g1, n1);
+      TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8), g2, n2, g3, n3);
+      out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+      s += 32;
+      continue;
+    }
+    if (!Utf32Valid8(a) || !Utf32Valid8(b)) break;
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u))) {
+      // Below 10000 (no surrogates either): the units fit the UTF-16 block step.
+      if (Utf16Block16To8<false>(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), out) ==
+          0) {
+        break;
+      }
+      s += 16;
+      continue;
+    }
+    __m128i g0, g1, g2, g3;
+    int n0, n1, n2, n3;
+    Utf32Block8To8(a, g0, n0, g1, n1);
+    Utf32Block8To8(b, g2, n2, g3, n3);
+    out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+    s += 16;
   }
   source = s;
-  target = d;
+  target = out.Finish();
 }
 
-void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target, VeskUTF16* de) {
-  const VeskUTF32* s = source;
-  VeskUTF16* d = target;
-  const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFFFFF800u));
-  const __m256i surrogate = _mm256_set1_epi32(0xD800);
-  const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
-  while (se - s >= 16 && de - d >= 16) {
+// UTF-16 to UTF-32, sixteen units per step: without surrogates every unit is widened; with
+// pairs, each high surrogate's lane takes the character and its low surrogate's lane is packed
+// away (16-bit halves of the values, packed with byte shuffles and then interleaved). A step
+// takes fifteen units when the last is a high surrogate, and refuses an unpaired surrogate.
+void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
+  const VeskUTF16* s = source;
+  PackedWriter<VeskUTF32, 32> out(target);
+  const __m256i zero = _mm256_setzero_si256();
+  while (se - s >= 16 && de - out.cursor() >= 32) {
     const __m256i a = Load256(s);
-    const __m256i b = Load256(s + 8);
-    const __m256i sa = _mm256_cmpeq_epi32(_mm256_and_si256(a, top), surrogate);
-    const __m256i sb = _mm256_cmpeq_epi32(_mm256_and_si256(b, top), surrogate);
-    const __m256i bad =
-        _mm256_or_si256(_mm256_and_si256(_mm256_or_si256(a, b), high), _mm256_or_si256(sa, sb));
-    if (!_mm256_testz_si256(bad, bad)) break;
-    Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8));
-    s += 16;
-    d += 16;
+    const __m256i sur = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xF800)), Set16(0xD800));
+    if (_mm256_testz_si256(sur, sur)) {
+      VeskUTF32* d = out.Plain();
+      __m256i x = a;
+      Store256(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
+      Store256(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
+      s += 16;
+      d += 16;
+      while (se - s >= 32 && de - d >= 32) {
+        x = Load256(s);
+        const __m256i y = Load256(s + 16);
+        const __m256i t =
+            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(x, Set16(0xF800)), Set16(0xD800)),
+                            _mm256_cmpeq_epi16(_mm256_and_si256(y, Set16(0xF800)), Set16(0xD800)));
+        if (!_mm256_testz_si256(t, t)) break;
+        // Widening straight from memory saves the lane extracts.
+        Store256(d, _mm256_cvtepu16_epi32(Load128(s)));
+        Store256(d + 8, _mm256_cvtepu16_epi32(Load128(s + 8)));
+        Store256(d + 16, _mm256_cvtepu16_epi32(Load128(s + 16)));
+        Store256(d + 24, _mm256_cvtepu16_epi32(Load128(s + 24)));
+        s += 32;
+        d += 32;
+      }
+      out.Resume(d);
+      continue;
+    }
+    const __m256i top6 = _mm256_and_si256(a, Set16(0xFC00));
+    const __m256i hs = _mm256_cmpeq_epi16(top6, Set16(0xD800));
+    const __m256i ls = _mm256_cmpeq_epi16(top6, Set16(0xDC00));
+    const std::uint32_t mh = static_cast<std::uint32_t>(_mm256_movemask_epi8(hs));
+    const std::uint32_t ml = static_cast<std::uint32_t>(_mm256_movemask_epi8(ls));
+    // Every low surrogate right after a high one; a high one in the last lane waits.
+    if ((mh << 2) != ml) break;
+    const int last = (mh >> 30) != 0 ? 1 : 0;
+    // The unit after each lane (zero after the last).
+    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(a, a, 0x81), a, 2);
+    // Value - 10000 = (high - D800) << 10 | (low - DC00): low half (high << 10 | low & 3FF),
+    // high half 1 + (high >> 6 & F) with the 10000 added back.
+    const __m256i lo16 = _mm256_blendv_epi8(
+        a, _mm256_or_si256(_mm256_slli_epi16(a, 10), _mm256_and_si256(next, Set16(0x3FF))), hs);
+    const __m256i hi16 = _mm256_and_si256(
+        hs, _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 6), Set16(0xF)), Set16(1)));
+    // Lanes kept: all but low surrogates (and a waiting high surrogate in the last lane).
+    const unsigned lsm = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ls, zero)));
+    const unsigned k0 = ~lsm & 0xFF, k1 = ~(lsm >> 16) & (0xFFu >> last);
+    const __m256i shuffle = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(x86::kLanePacking.shuffle[k0]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(x86::kLanePacking.shuffle[k1])), 1);
+    const __m256i plo = _mm256_shuffle_epi8(lo16, shuffle);
+    const __m256i phi = _mm256_shuffle_epi8(hi16, shuffle);
+    const __m256i w0 = _mm256_unpacklo_epi16(plo, phi);
+    const __m256i w1 = _mm256_unpackhi_epi16(plo, phi);
+    out.Step(_mm256_permute2x128_si256(w0, w1, 0x20), __builtin_popcount(k0),
+             _mm256_permute2x128_si256(w0, w1, 0x31), __builtin_popcount(k1));
+    s += 16 - last;
   }
   source = s;
-  target = d;
+  target = out.Finish();
+}
+
+// UTF-32 to UTF-16, sixteen units per step: without characters above FFFF (and without
+// surrogates) every unit is narrowed; otherwise each 32-bit lane holds the unit or the pair of
+// its character, packed four lanes at a time with a byte shuffle. A step refuses a surrogate
+// or a value above 10FFFF.
+void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target, VeskUTF16* de) {
+  const VeskUTF32* s = source;
+  PackedWriter<VeskUTF16, 16> out(target);
+  const __m256i top = Set32(0xFFFFF800u);
+  while (se - s >= 16 && de - out.cursor() >= 32) {
+    const __m256i a = Load256(s);
+    const __m256i b = Load256(s + 8);
+    const __m256i sa = _mm256_cmpeq_epi32(_mm256_and_si256(a, top), Set32(0xD800));
+    const __m256i sb = _mm256_cmpeq_epi32(_mm256_and_si256(b, top), Set32(0xD800));
+    const __m256i big = _mm256_and_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u));
+    const __m256i sur = _mm256_or_si256(sa, sb);
+    if (_mm256_testz_si256(_mm256_or_si256(big, sur), _mm256_or_si256(big, sur))) {
+      VeskUTF16* d = out.Plain();
+      __m256i x = a, y = b;
+      for (;;) {
+        Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi32(x, y), 0xD8));
+        s += 16;
+        d += 16;
+        if (se - s < 16 || de - d < 32) break;
+        x = Load256(s);
+        y = Load256(s + 8);
+        const __m256i bad = _mm256_or_si256(
+            _mm256_and_si256(_mm256_or_si256(x, y), Set32(0xFFFF0000u)),
+            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(x, top), Set32(0xD800)),
+                            _mm256_cmpeq_epi32(_mm256_and_si256(y, top), Set32(0xD800))));
+        if (!_mm256_testz_si256(bad, bad)) break;
+      }
+      out.Resume(d);
+      continue;
+    }
+    if (!Utf32Valid8(a) || !Utf32Valid8(b)) break;
+    __m128i g[4];
+    int n[4];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i v = h == 0 ? a : b;
+      const __m256i supp = _mm256_cmpgt_epi32(v, Set32(0xFFFF));
+      // Low half: the unit, or the high surrogate D7C0 + (v >> 10); high half: the low one.
+      const __m256i first =
+          _mm256_blendv_epi8(v, _mm256_add_epi32(_mm256_srli_epi32(v, 10), Set32(0xD7C0)), supp);
+      const __m256i second =
+          _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(v, Set32(0x3FF)), Set32(0xDC00)), 16);
+      const __m256i lanes = _mm256_or_si256(_mm256_and_si256(first, Set32(0xFFFF)), second);
+      const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(supp)));
+      g[2 * h] = Shuffle(_mm256_castsi256_si128(lanes),
+                         x86::kLanePacking.shuffle[x86::kPairKeep[m & 0xF]]);
+      n[2 * h] = 4 + __builtin_popcount(m & 0xF);
+      g[2 * h + 1] = Shuffle(_mm256_extracti128_si256(lanes, 1),
+                             x86::kLanePacking.shuffle[x86::kPairKeep[m >> 4]]);
+      n[2 * h + 1] = 4 + __builtin_popcount(m >> 4);
+    }
+    out.Step(g[0], n[0], g[1], n[1], g[2], n[2], g[3], n[3]);
+    s += 16;
+  }
+  source = s;
+  target = out.Finish();
 }
 
 constexpr Kernels kAvx2 = {Utf8To16, Utf8To32, Utf16To8, Utf16To32, Utf32To8, Utf32To16};
