@@ -21,46 +21,6 @@ inline __m128i Load128(const void* p) {
 }
 inline void Store256(void* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, VeskUTF16* de) {
-  const VeskUTF8* s = source;
-  VeskUTF16* d = target;
-  while (se - s >= 32 && de - d >= 32) {
-    const __m256i v = Load256(s);
-    if (_mm256_movemask_epi8(v) != 0) {
-      if (!x86::Utf8Block8To16(s, se, d, de)) break;
-      continue;
-    }
-    Store256(d, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
-    Store256(d + 16, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
-    s += 32;
-    d += 32;
-  }
-  source = s;
-  target = d;
-}
-
-void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, VeskUTF32* de) {
-  const VeskUTF8* s = source;
-  VeskUTF32* d = target;
-  while (se - s >= 32 && de - d >= 32) {
-    const __m256i v = Load256(s);
-    if (_mm256_movemask_epi8(v) != 0) {
-      if (!x86::Utf8Block8To32(s, se, d, de)) break;
-      continue;
-    }
-    const __m128i lo = _mm256_castsi256_si128(v);
-    const __m128i hi = _mm256_extracti128_si256(v, 1);
-    Store256(d, _mm256_cvtepu8_epi32(lo));
-    Store256(d + 8, _mm256_cvtepu8_epi32(_mm_srli_si128(lo, 8)));
-    Store256(d + 16, _mm256_cvtepu8_epi32(hi));
-    Store256(d + 24, _mm256_cvtepu8_epi32(_mm_srli_si128(hi, 8)));
-    s += 32;
-    d += 32;
-  }
-  source = s;
-  target = d;
-}
-
 inline __m256i Set16(unsigned v) { return _mm256_set1_epi16(static_cast<short>(v)); }
 inline __m256i Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
 
@@ -147,6 +107,198 @@ class PackedWriter {
 };
 
 using Utf8Writer = PackedWriter<VeskUTF8, 16>;
+
+// v shifted by k bytes towards the end (byte i takes byte i - k, zeros in front).
+template <int k>
+inline __m256i Prev(__m256i v) {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - k);
+}
+
+// Unsigned v >= x per byte.
+inline __m256i AtLeast(__m256i v, unsigned char x) {
+  const __m256i t = _mm256_set1_epi8(static_cast<char>(x));
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(v, t), v);
+}
+
+inline std::uint32_t Mask(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+
+inline __m256i LoadPair(const unsigned char* lo, const unsigned char* hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(lo)), Load128(hi), 1);
+}
+
+// Decodes the characters that start before the last sequence start in the 32-byte window at s
+// and end before it, and returns the bytes they take (0: refused, with nothing written). The
+// window is refused unless all of them are well formed and the last start is at byte 28 or
+// later (always so in valid text), so a step gives at least seven units and each of its four
+// groups of eight positions at least one.
+//
+// The masks of starts and lead kinds check the structure in scalar bits: the continuation
+// bytes must be exactly those the leads announce, and the second bytes after E0, ED, F0 and F4
+// must be in their narrower ranges. Each position that ends a character then computes the
+// value from itself and the three bytes before it, as a 16-bit lane (low byte, high byte, and
+// for UTF-32 a third byte above them); the third byte of a four-byte character computes the
+// high surrogate for UTF-16. The positions kept are packed eight at a time with byte shuffles.
+template <class D>
+inline int Utf8Window(const VeskUTF8* s, PackedWriter<D, sizeof(D) * 8>& out) {
+  const __m256i v = Load256(s);
+  // Continuation bytes are -128..-65 as signed bytes.
+  const std::uint32_t cont = Mask(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v));
+  const std::uint32_t starts = ~cont;
+  if ((starts & 1u) == 0) return 0;
+  const int t = 31 - __builtin_clz(starts);  // the last start: 28..31
+  if (t < 28) return 0;
+  const std::uint32_t before = (1u << t) - 1, upto = (2u << t) - 1;
+  const __m256i ge_c2 = AtLeast(v, 0xC2), ge_e0 = AtLeast(v, 0xE0), ge_f0 = AtLeast(v, 0xF0);
+  const std::uint32_t high = Mask(v), m_c2 = Mask(ge_c2), m_e0 = Mask(ge_e0), m_f0 = Mask(ge_f0);
+  const std::uint32_t m_f5 = Mask(AtLeast(v, 0xF5));
+  // Leads of 80..C1 (a continuation byte is no lead) and F5..FF.
+  if ((((high & starts & ~m_c2) | m_f5) & before) != 0) return 0;
+  const std::uint32_t lead3 = m_e0 & ~m_f0, lead4 = m_f0;
+  const std::uint32_t announced = (m_c2 << 1) | (m_e0 << 2) | (lead4 << 3);
+  if (((announced ^ cont) & upto) != 0) return 0;
+  const __m256i e0 = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0)));
+  const __m256i ed = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xED)));
+  const __m256i f0 = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF0)));
+  const __m256i f4 = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF4)));
+  const std::uint32_t special =
+      Mask(_mm256_or_si256(_mm256_or_si256(e0, ed), _mm256_or_si256(f0, f4))) & before;
+  if (special != 0) {
+    // Second bytes 80..8F and 80..9F.
+    const std::uint32_t below90 = cont & ~Mask(AtLeast(v, 0x90));
+    const std::uint32_t belowA0 = cont & ~Mask(AtLeast(v, 0xA0));
+    const std::uint32_t bad = ((Mask(e0) << 1) & belowA0) | ((Mask(ed) << 1) & ~belowA0) |
+                              ((Mask(f0) << 1) & below90) | ((Mask(f4) << 1) & ~below90);
+    if ((bad & cont & before) != 0) return 0;
+  }
+  // Positions that end a character (the next is a start), and for UTF-16 the third bytes of
+  // four-byte characters.
+  std::uint32_t keep = (starts >> 1) & before;
+  const __m256i b1 = Prev<1>(v), b2 = Prev<2>(v);
+  const __m256i ascii = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(-1));
+  const __m256i m3f = _mm256_set1_epi8(0x3F);
+  // Low byte: (b1 & 3) << 6 | b0 & 3F; high byte: (b1 & 3F) >> 2, plus (b2 & F) << 4 after a
+  // three-byte lead two positions back. ASCII positions are themselves.
+  __m256i lo = _mm256_or_si256(
+      _mm256_and_si256(_mm256_slli_epi16(b1, 6), _mm256_set1_epi8(static_cast<char>(0xC0))),
+      _mm256_and_si256(v, m3f));
+  __m256i hi = _mm256_and_si256(_mm256_srli_epi16(b1, 2), _mm256_set1_epi8(0x0F));
+  __m256i third = _mm256_setzero_si256();
+  if (((lead3 | lead4) & before) != 0) {
+    const __m256i l3 = _mm256_andnot_si256(ge_f0, ge_e0);
+    __m256i with_b2 = Prev<2>(l3);
+    if ((lead4 & before) != 0) {
+      const __m256i b3 = Prev<3>(v);
+      const __m256i end4 = Prev<3>(ge_f0);  // the fourth byte of a four-byte character
+      if constexpr (sizeof(D) == 4) {
+        with_b2 = _mm256_or_si256(with_b2, end4);
+        // Bits 16..20: (b3 & 7) << 2 | (b2 >> 4) & 3.
+        third = _mm256_and_si256(
+            end4,
+            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b3, 2), _mm256_set1_epi8(0x1C)),
+                            _mm256_and_si256(_mm256_srli_epi16(b2, 4), _mm256_set1_epi8(0x03))));
+      } else {
+        // Low surrogate: DC00 | (b1 & F) << 6 | b0 & 3F.
+        hi = _mm256_or_si256(hi, _mm256_and_si256(end4, _mm256_set1_epi8(static_cast<char>(0xDC))));
+        // High surrogate at the third byte: D7C0 + ((b2 & 7) << 8 | (b1 & 3F) << 2 | b0 >> 4 & 3).
+        const __m256i third4 = Prev<2>(ge_f0);
+        const __m256i x = _mm256_or_si256(
+            _mm256_and_si256(_mm256_slli_epi16(b1, 2), _mm256_set1_epi8(static_cast<char>(0xFC))),
+            _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x03)));
+        const __m256i carry = AtLeast(x, 0x40);  // -1 where the low byte wraps
+        const __m256i hs_lo = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(0xC0)));
+        const __m256i hs_hi =
+            _mm256_sub_epi8(_mm256_add_epi8(_mm256_and_si256(b2, _mm256_set1_epi8(7)),
+                                            _mm256_set1_epi8(static_cast<char>(0xD7))),
+                            carry);
+        lo = _mm256_blendv_epi8(lo, hs_lo, third4);
+        hi = _mm256_blendv_epi8(hi, hs_hi, third4);
+        keep |= (lead4 << 2) & before;
+      }
+    }
+    hi = _mm256_or_si256(
+        hi, _mm256_and_si256(with_b2, _mm256_and_si256(_mm256_slli_epi16(b2, 4),
+                                                       _mm256_set1_epi8(static_cast<char>(0xF0)))));
+  }
+  lo = _mm256_blendv_epi8(lo, v, ascii);
+  hi = _mm256_andnot_si256(ascii, hi);
+  // 16-bit lanes: positions 0-7 and 16-23, then 8-15 and 24-31.
+  const __m256i w0 = _mm256_unpacklo_epi8(lo, hi);
+  const __m256i w1 = _mm256_unpackhi_epi8(lo, hi);
+  const unsigned k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF, k2 = (keep >> 16) & 0xFF,
+                 k3 = keep >> 24;
+  const __m256i sh0 = LoadPair(x86::kLanePacking.shuffle[k0], x86::kLanePacking.shuffle[k2]);
+  const __m256i sh1 = LoadPair(x86::kLanePacking.shuffle[k1], x86::kLanePacking.shuffle[k3]);
+  const __m256i p0 = _mm256_shuffle_epi8(w0, sh0);
+  const __m256i p1 = _mm256_shuffle_epi8(w1, sh1);
+  const int n0 = __builtin_popcount(k0), n1 = __builtin_popcount(k1), n2 = __builtin_popcount(k2),
+            n3 = __builtin_popcount(k3);
+  if constexpr (sizeof(D) == 2) {
+    out.Step(_mm256_castsi256_si128(p0), n0, _mm256_castsi256_si128(p1), n1,
+             _mm256_extracti128_si256(p0, 1), n2, _mm256_extracti128_si256(p1, 1), n3);
+  } else {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i t0 = _mm256_shuffle_epi8(_mm256_unpacklo_epi8(third, zero), sh0);
+    const __m256i t1 = _mm256_shuffle_epi8(_mm256_unpackhi_epi8(third, zero), sh1);
+    // Groups of eight 32-bit values: interleave the 16-bit halves, then put the 128-bit lanes
+    // of each group together.
+    const __m256i a0 = _mm256_unpacklo_epi16(p0, t0), a1 = _mm256_unpackhi_epi16(p0, t0);
+    const __m256i c0 = _mm256_unpacklo_epi16(p1, t1), c1 = _mm256_unpackhi_epi16(p1, t1);
+    out.Step(_mm256_permute2x128_si256(a0, a1, 0x20), n0, _mm256_permute2x128_si256(c0, c1, 0x20),
+             n1, _mm256_permute2x128_si256(a0, a1, 0x31), n2,
+             _mm256_permute2x128_si256(c0, c1, 0x31), n3);
+  }
+  return t;
+}
+
+// The 32 ASCII bytes at s as units at d.
+inline void StoreAscii32(const VeskUTF8* s, VeskUTF16* d) {
+  Store256(d, _mm256_cvtepu8_epi16(Load128(s)));
+  Store256(d + 16, _mm256_cvtepu8_epi16(Load128(s + 16)));
+}
+inline void StoreAscii32(const VeskUTF8* s, VeskUTF32* d) {
+  for (int i = 0; i < 32; i += 8) {
+    Store256(d + i, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i))));
+  }
+}
+
+// UTF-8 to UTF-16 or UTF-32: runs of 32 ASCII bytes, and windows of characters of any length.
+template <class D>
+void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) {
+  const VeskUTF8* s = source;
+  PackedWriter<D, sizeof(D) * 8> out(target);
+  while (se - s >= 32 && de - out.cursor() >= 48) {
+    const __m256i v = Load256(s);
+    if (_mm256_movemask_epi8(v) == 0) {
+      D* d = out.Plain();
+      StoreAscii32(s, d);
+      s += 32;
+      d += 32;
+      // Two blocks per round while both are ASCII.
+      while (se - s >= 64 && de - d >= 64) {
+        if (_mm256_movemask_epi8(_mm256_or_si256(Load256(s), Load256(s + 32))) != 0) break;
+        StoreAscii32(s, d);
+        StoreAscii32(s + 32, d + 32);
+        s += 64;
+        d += 64;
+      }
+      out.Resume(d);
+      continue;
+    }
+    const int n = Utf8Window(s, out);
+    if (n == 0) break;
+    s += n;
+  }
+  source = s;
+  target = out.Finish();
+}
+
+void Utf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
+  Utf8ToWide(s, se, d, de);
+}
+
+void Utf8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de) {
+  Utf8ToWide(s, se, d, de);
+}
 
 // Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes.
 inline void TwoByteGroups(__m256i a, __m128i& g0, int& n0, __m128i& g1, int& n1) {
