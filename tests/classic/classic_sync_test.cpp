@@ -1,4 +1,6 @@
-// CMyMutex, CMyMutexGuard, CMyCondEvent and CMySemaphore.
+// CMyMutex, CMyMutexGuard, CMyCondEvent and CMySemaphore beyond the lock, pulse and semaphore
+// contracts (tests/contract): copying, the guard's single level, and the condition's mutex
+// handling and results.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <string>
 #include <thread>
 #include <type_traits>
-#include <vector>
 
 #include "classic_test_util.h"
 #include "vesk/classic/classic.h"
@@ -29,42 +30,6 @@ static_assert(!std::is_copy_constructible<CMySemaphore>::value, "CMySemaphore: n
 static_assert(!std::is_copy_assignable<CMySemaphore>::value, "CMySemaphore: no assignment");
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// ---- CMyMutex -------------------------------------------------------------------------------
-
-TEST(CMyMutex, ReentrantUntilLastRelease) {
-  CMyMutex mutex;
-  EXPECT_TRUE(FreeForOtherThread(mutex));
-  mutex.acquire();
-  mutex.acquire();
-  EXPECT_FALSE(FreeForOtherThread(mutex));
-  mutex.release();
-  EXPECT_FALSE(FreeForOtherThread(mutex));
-  mutex.release();
-  EXPECT_TRUE(FreeForOtherThread(mutex));
-}
-
-TEST(CMyMutex, ExcludesOtherThreads) {
-  CMyMutex mutex;
-  int counter = 0;  // deliberately not atomic: the mutex alone protects it
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 20000;
-  std::vector<std::thread> threads;
-  threads.reserve(kThreads);
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < kRounds; ++i) {
-        mutex.acquire();
-        ++counter;
-        mutex.release();
-      }
-    });
-  }
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
-  EXPECT_EQ(counter, kThreads * kRounds);
-}
 
 // ---- CMyMutexGuard --------------------------------------------------------------------------
 
@@ -232,123 +197,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignalledWait, ::testing::ValuesIn(kWaitCases),
                          [](const ::testing::TestParamInfo<WaitCase>& info) {
                            return std::string(info.param.name);
                          });
-
-TEST(CMyCondEvent, BroadcastReleasesOneWaiterOnly) {
-  CMyMutex mutex;
-  CMyCondEvent cond;
-  std::atomic<int> waiting{0};
-  std::atomic<int> woken{0};
-  int results[2] = {-1, -1};
-  std::vector<std::thread> waiters;
-  waiters.reserve(2);
-  for (int i = 0; i < 2; ++i) {
-    waiters.emplace_back([&, i] {
-      mutex.acquire();
-      ++waiting;
-      results[i] = cond.wait(mutex, 60000);
-      ++woken;
-      mutex.release();
-    });
-  }
-  while (waiting.load() < 2) {
-    Pause(1);
-  }
-  Pause(200);
-  // Repeat only while no waiter has come through: a lost broadcast reached nobody.
-  const Clock::time_point start = Clock::now();
-  while (woken.load() == 0 && MillisecondsSince(start) < 20000) {
-    EXPECT_EQ(cond.broadcast(), 0);
-    for (int i = 0; i < 100 && woken.load() == 0; ++i) {
-      Pause(5);
-    }
-  }
-  EXPECT_EQ(woken.load(), 1);
-  Pause(500);
-  EXPECT_EQ(woken.load(), 1) << "one broadcast released both waiters";
-  while (woken.load() < 2 && MillisecondsSince(start) < 40000) {
-    cond.signal();
-    Pause(5);
-  }
-  for (std::thread& waiter : waiters) {
-    waiter.join();
-  }
-  EXPECT_EQ(results[0], 0);
-  EXPECT_EQ(results[1], 0);
-}
-
-// ---- CMySemaphore ---------------------------------------------------------------------------
-
-// Runs `waits` waits on another thread; `passed` counts those that returned.
-class SemaphoreWaiter {
- public:
-  SemaphoreWaiter(CMySemaphore& semaphore, int waits)
-      : semaphore_(semaphore), waits_(waits), thread_([this] {
-          for (int i = 0; i < waits_; ++i) {
-            semaphore_.wait();
-            ++passed_;
-          }
-        }) {}
-  // Posts for any wait still blocked (after a failed check), so the thread always ends.
-  ~SemaphoreWaiter() {
-    while (passed() < waits_) {
-      semaphore_.post();
-      Pause(1);
-    }
-    thread_.join();
-  }
-  int passed() const { return passed_.load(); }
-
-  // Polls until at least `count` waits have passed or `limit_ms` is over.
-  bool Reach(int count, int limit_ms = 60000) const {
-    const Clock::time_point start = Clock::now();
-    while (passed() < count) {
-      if (MillisecondsSince(start) > limit_ms) {
-        return false;
-      }
-      Pause(1);
-    }
-    return true;
-  }
-
- private:
-  CMySemaphore& semaphore_;
-  const int waits_;
-  std::atomic<int> passed_{0};
-  std::thread thread_;
-};
-
-TEST(CMySemaphore, CountsPostsAndBlocksAtZero) {
-  CMySemaphore semaphore;
-  for (int i = 0; i < 3; ++i) {
-    semaphore.post();
-  }
-  SemaphoreWaiter waiter(semaphore, 4);
-  ASSERT_TRUE(waiter.Reach(3));
-  Pause(300);
-  EXPECT_EQ(waiter.passed(), 3) << "a wait passed at count 0";
-  semaphore.post();
-  EXPECT_TRUE(waiter.Reach(4));
-}
-
-// CMySemaphore holds nothing but its kernel handle, at the object's own address; reading the
-// count through it keeps this case to 256001 posts instead of as many waits again (each kernel
-// call is a server round trip under Wine).
-vesk::platform::HANDLE KernelHandle(CMySemaphore& semaphore) {
-  return *reinterpret_cast<vesk::platform::HANDLE*>(&semaphore);
-}
-
-TEST(CMySemaphore, PostAtTheMaximumChangesNothing) {
-  constexpr int kMaximum = 256000;
-  CMySemaphore semaphore;
-  for (int i = 0; i < kMaximum + 1; ++i) {
-    semaphore.post();
-  }
-  semaphore.wait();  // must pass at once; the count is now one below the maximum
-  vesk::platform::LONG previous = -1;
-  EXPECT_NE(vesk::platform::ReleaseSemaphore(KernelHandle(semaphore), 1, &previous), FALSE);
-  EXPECT_EQ(previous, kMaximum - 1) << "the post past the maximum was counted, or one was lost";
-  // Back at the maximum: the kernel refuses a further release.
-  EXPECT_EQ(vesk::platform::ReleaseSemaphore(KernelHandle(semaphore), 1, &previous), FALSE);
-}
 
 }  // namespace

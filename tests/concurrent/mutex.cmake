@@ -1,1 +1,0 @@
-vesk_add_test(mutex_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/mutex_test.cpp)
