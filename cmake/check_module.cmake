@@ -1,8 +1,10 @@
 # Build-time checks of the module, run after every link:
 #  - no static initialisers of ours (the module has no global objects with constructors);
 #  - its exported symbols equal the union of the checked-in lists src/*/*.exports-<leg>.txt.
-# Names are compared demangled; instantiations of the standard library that the ELF toolchain
-# exports as weak symbols are not part of the interface and are left out.
+#  - on Linux, the version node VERSION_NODE exists and every export's default version is a
+#    node of the same major version (VERSION_NODE_MAJOR.n).
+# Names are compared demangled. Nothing of the standard library may be exported: callers would
+# bind to our copy of its instantiations and so to the standard library we were built with.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${NM} ${MODULE} OUTPUT_VARIABLE _syms RESULT_VARIABLE _rc)
@@ -41,15 +43,33 @@ else()
                   OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
   string(REPLACE "\n" ";" _lines "${_dump}")
   set(_names "")
+  set(_unversioned "")
   foreach(_l IN LISTS _lines)
-    if(_l MATCHES "^([^ ]+) ([A-Za-z]) ")
+    if(_l MATCHES "^([^ @]+)(@@?[^ ]+)? ([A-Za-z]) ")
       set(_n "${CMAKE_MATCH_1}")
+      set(_v "${CMAKE_MATCH_2}")
+      if(_n STREQUAL "${VERSION_NODE}" AND CMAKE_MATCH_3 STREQUAL "A")
+        set(_node_found ON)  # the node's own definition
+        continue()
+      endif()
       # Linker-defined markers, not symbols of ours.
-      if(NOT _n MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
-        list(APPEND _names "${_n}")
+      if(_n MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+        continue()
+      endif()
+      list(APPEND _names "${_n}")
+      # The default version of each symbol is a node of this major version (1.3 or earlier).
+      if(VERSION_NODE AND NOT _v MATCHES "^@@${VERSION_NODE_MAJOR}\\.[0-9]+$")
+        list(APPEND _unversioned "${_n}${_v}")
       endif()
     endif()
   endforeach()
+  if(_unversioned)
+    string(REPLACE ";" "\n  " _u "${_unversioned}")
+    message(FATAL_ERROR "exports of ${MODULE} outside the version nodes ${VERSION_NODE_MAJOR}.n:\n  ${_u}")
+  endif()
+  if(VERSION_NODE AND NOT _node_found)
+    message(FATAL_ERROR "${MODULE} has no version node ${VERSION_NODE}")
+  endif()
 endif()
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "cannot list the exports of ${MODULE}")
@@ -70,9 +90,6 @@ if(_names)
   string(REPLACE "\n" ";" _demangled "${_demangled}")
   foreach(_d IN LISTS _demangled)
     if(_d STREQUAL "")
-      continue()
-    endif()
-    if(_d MATCHES "^([A-Za-z_ ]+ )?(std|__gnu_cxx)::" OR _d MATCHES "^(typeinfo|typeinfo name|vtable|VTT|guard variable) for (std|__gnu_cxx)::")
       continue()
     endif()
     list(APPEND _current "${_d}")

@@ -1,7 +1,9 @@
-# Installs the library into a temporary prefix and builds a consumer against it.
+# Installs the library into a temporary prefix (and, on Linux, from its .deb packages) and
+# builds and runs consumers against it: cmake/consumer_test.cmake.
 set(_vesk_consumer_args -DBUILD_DIR=${PROJECT_BINARY_DIR}
     -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/consumer -DWORK=${PROJECT_BINARY_DIR}/consumer
-    -DCXX=${CMAKE_CXX_COMPILER} "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}")
+    -DCXX=${CMAKE_CXX_COMPILER} "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" -DCC=${CMAKE_C_COMPILER}
+    "-DC_FLAGS=${CMAKE_C_FLAGS}")
 if(CMAKE_CROSSCOMPILING)
   list(APPEND _vesk_consumer_args -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
        -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -17,7 +19,8 @@ if(NOT WIN32)
              COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
                      -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/consumer
                      -DWORK=${PROJECT_BINARY_DIR}/package-consumer -DCXX=${CMAKE_CXX_COMPILER}
-                     "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" -DPACKAGE=ON -DCPACK=${CMAKE_CPACK_COMMAND}
+                     "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" -DCC=${CMAKE_C_COMPILER}
+                     "-DC_FLAGS=${CMAKE_C_FLAGS}" -DPACKAGE=ON -DCPACK=${CMAKE_CPACK_COMMAND}
                      -P ${PROJECT_SOURCE_DIR}/cmake/consumer_test.cmake)
     set_tests_properties(package_consumer_test PROPERTIES RUN_SERIAL TRUE)
   endif()

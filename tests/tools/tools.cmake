@@ -9,4 +9,8 @@ if(TARGET vesk)
   vesk_add_test(vesk_test EVERY_LEVEL SOURCES ${CMAKE_CURRENT_LIST_DIR}/vesk_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/test_files.cpp ${_vesk_run_process})
   add_dependencies(vesk_test vesk)
+  # Reads the manual page that tools/CMakeLists.txt puts beside the tool.
+  vesk_add_test(man_page_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/man_page_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/test_files.cpp ${_vesk_run_process})
+  add_dependencies(man_page_test vesk)
 endif()
