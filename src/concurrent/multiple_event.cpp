@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "platform/cell.h"
+
 #include "vesk/concurrent/event.h"
 #include "vesk/concurrent/mutex.h"
 
@@ -20,7 +22,7 @@ namespace concurrent {
 // the event. Under the mutex, `event_set` is the event's state, and the event is set only
 // while the word is not 0. Waits thus behave as waits on an event that is set exactly while
 // some flag is, without two kernel calls on every Set/Reset pair.
-struct MultipleEventRecord {
+struct MultipleEventRecord : platform::HeapCell {
   Event event{false, true};
   Mutex mutex;
   std::atomic<ULong> flags{0};

@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "platform/cell.h"
 #include "platform/kernel.h"
 
 namespace vesk {
 namespace concurrent {
 
-struct MutexRecord {
+struct MutexRecord : platform::HeapCell {
   platform::CRITICAL_SECTION section;
 };
 

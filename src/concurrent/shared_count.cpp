@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "platform/cell.h"
+
 namespace vesk {
 namespace concurrent {
 
@@ -10,7 +12,7 @@ namespace concurrent {
 // point at the cell, so destroying or reassigning any of them frees it only when no other
 // object still uses it. Both change with sequentially consistent read-modify-writes (a full
 // barrier, as InterlockedIncrement/Decrement give); GetRefCount reads `count` atomically.
-struct SharedCountCell {
+struct SharedCountCell : platform::HeapCell {
   std::atomic<Long> count;
   std::atomic<Long> sharers;
 };

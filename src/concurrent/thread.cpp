@@ -1,6 +1,8 @@
 // Thread: construction, the thread procedure, Join and comparison.
 #include "vesk/concurrent/thread.h"
 
+#include <memory>
+
 #include "concurrent/thread_impl.h"
 #include "platform/kernel.h"
 
@@ -8,7 +10,7 @@ namespace vesk {
 namespace concurrent {
 
 ThreadImpl::~ThreadImpl() {
-  delete[] name;
+  platform::FreeCell(name);
   delete starter;
   if (handle != nullptr) platform::CloseHandle(handle);
 }
@@ -21,10 +23,14 @@ platform::DWORD WINAPI ThreadImpl::Proc(platform::LPVOID thread) {
   return 0;
 }
 
-Thread::Thread() : impl_(new ThreadImpl) {
-  impl_->SetName("");
-  impl_->thread_id = platform::GetCurrentThreadId();
-  impl_->published.store(true, std::memory_order_relaxed);
+// Every allocation happens before the object holds its record, so one that throws leaves
+// nothing behind; the thread is started only once the record is complete.
+Thread::Thread() : impl_(nullptr) {
+  std::unique_ptr<ThreadImpl> impl(new ThreadImpl);
+  impl->SetName("");
+  impl->thread_id = platform::GetCurrentThreadId();
+  impl->published.store(true, std::memory_order_relaxed);
+  impl_ = impl.release();
 }
 
 Thread::Thread(IRunable* runable, const char* name) : impl_(nullptr) {
@@ -35,17 +41,20 @@ Thread::Thread(void (*function)(), const char* name) : impl_(nullptr) {
   Init(new FuncStarter(function), name);
 }
 
+// Owns `starter` from the start, so it is released when an allocation here throws.
 void Thread::Init(Starter* starter, const char* name) {
-  ThreadImpl* impl = new ThreadImpl;
-  impl->starter = starter;
+  std::unique_ptr<Starter> owned(starter);
+  std::unique_ptr<ThreadImpl> impl(new ThreadImpl);
   impl->SetName(name);
-  impl_ = impl;
+  impl->starter = owned.release();
+  impl_ = impl.release();
+  ThreadImpl* const record = impl_;
   if (!starter->IsEmpty()) {
     platform::DWORD id = 0;
-    impl->handle = platform::CreateThread(nullptr, 0, &ThreadImpl::Proc, this, 0, &id);
-    if (impl->handle != nullptr) impl->thread_id = id;
+    record->handle = platform::CreateThread(nullptr, 0, &ThreadImpl::Proc, this, 0, &id);
+    if (record->handle != nullptr) record->thread_id = id;
   }
-  impl->published.store(true, std::memory_order_release);
+  record->published.store(true, std::memory_order_release);
 }
 
 Thread::~Thread() { delete impl_; }
@@ -53,9 +62,8 @@ Thread::~Thread() { delete impl_; }
 bool Thread::Join() {
   const platform::HANDLE handle = impl_->Handle();
   if (handle == nullptr) return true;
-  // Only the running thread itself is refused. An equal id on a thread that finds the handle
-  // already signalled belongs to a later thread that was given the ended thread's id again (Linux
-  // reuses kernel thread ids as soon as a thread is gone, Windows once its last handle is closed).
+  // Only the running thread itself is refused. Its id stays reserved while this object holds the
+  // handle, so an equal id is that thread; a thread that has already ended is joined at once.
   if (platform::GetCurrentThreadId() == impl_->Id() &&
       platform::WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) {
     return false;

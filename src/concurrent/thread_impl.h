@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "platform/cell.h"
 #include "platform/kernel.h"
 #include "vesk/concurrent/thread.h"
 
@@ -20,7 +21,7 @@ namespace concurrent {
 
 // What the new thread runs. IsEmpty is true when there is nothing to run; Run runs it, and
 // does nothing when IsEmpty is true.
-class VESK_THREAD_INTERNAL Thread::Starter {
+class VESK_THREAD_INTERNAL Thread::Starter : public platform::HeapCell {
  public:
   virtual ~Starter() {}
   virtual bool IsEmpty() const = 0;
@@ -63,7 +64,7 @@ constexpr std::size_t kMaxThreadNameLength = 99;
 // waits the few instructions until the creator has stored the values. The name is replaced by
 // SetName under a small spin lock, because the new thread copies it while the creator may
 // rename the thread; everything else is written before the thread exists.
-struct VESK_THREAD_INTERNAL ThreadImpl {
+struct VESK_THREAD_INTERNAL ThreadImpl : platform::HeapCell {
   platform::HANDLE handle = nullptr;
   ULong thread_id = 0;
   char* name = nullptr;
@@ -87,7 +88,8 @@ struct VESK_THREAD_INTERNAL ThreadImpl {
 
   // Null: no name, the old one is released. Otherwise a copy of at most
   // kMaxThreadNameLength bytes plus NUL replaces the old name; a longer name is refused and
-  // the old one kept, as it is when the copy cannot be allocated.
+  // the old one kept. Throws std::bad_alloc, keeping the old name, when the copy cannot be
+  // allocated.
   void SetName(const char* new_name);
   // Copies the current name with its NUL into `buffer` (kMaxThreadNameLength + 1 bytes) and
   // returns it, or returns null when there is no name. Safe against a concurrent SetName.

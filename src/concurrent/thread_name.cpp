@@ -1,8 +1,8 @@
 // Thread names: storage in the record, SetThreadName and the debugger naming notice.
 #include <cstring>
-#include <new>
 
 #include "concurrent/thread_impl.h"
+#include "platform/cell.h"
 #include "platform/kernel.h"
 #include "platform/seh.h"
 #include "vesk/concurrent/thread.h"
@@ -33,15 +33,14 @@ void ThreadImpl::SetName(const char* new_name) {
   if (new_name != nullptr) {
     const std::size_t length = BoundedLength(new_name);
     if (length > kMaxThreadNameLength) return;
-    copy = new (std::nothrow) char[length + 1];
-    if (copy == nullptr) return;
+    copy = static_cast<char*>(platform::AllocateCell(length + 1));
     std::memcpy(copy, new_name, length + 1);
   }
   LockName();
   char* old = name;
   name = copy;
   UnlockName();
-  delete[] old;
+  platform::FreeCell(old);
 }
 
 const char* ThreadImpl::CopyName(char* buffer) {

@@ -48,13 +48,15 @@
 namespace vesk {
 namespace platform {
 
-#if defined(VESK_FAULT_SEAM)
+// The seam's table of these calls (platform/seam.cpp, in the internal library only).
 namespace seam {
 struct CrtCalls {
   VESK_CRT_CALLS(VESK_SEAM_ENTRY)
 };
 extern CrtCalls g_crt_calls;
 }  // namespace seam
+
+#if defined(VESK_FAULT_SEAM)
 #define VESK_CRT_FORWARD(result, name, parameters, arguments) \
   inline result name parameters { return seam::g_crt_calls.name arguments; }
 #else

@@ -72,13 +72,15 @@
 namespace vesk {
 namespace platform {
 
-#if defined(VESK_FAULT_SEAM)
+// The seam's table of these calls (platform/seam.cpp, in the internal library only).
 namespace seam {
 struct KernelCalls {
   VESK_KERNEL_CALLS(VESK_SEAM_ENTRY)
 };
 extern KernelCalls g_kernel_calls;
 }  // namespace seam
+
+#if defined(VESK_FAULT_SEAM)
 #define VESK_KERNEL_FORWARD(result, name, parameters, arguments) \
   inline result name parameters { return seam::g_kernel_calls.name arguments; }
 #else

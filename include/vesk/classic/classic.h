@@ -2,8 +2,13 @@
 // abstract CMyThread, in the global namespace.
 //
 // These are the library's older lock, scoped lock, condition event, semaphore and thread class.
-// None of them reports a failure of the kernel object underneath: they return the statuses stated
-// below and nothing else, and nothing throws.
+//
+// Failures: none of them allocates memory, so nothing throws. A kernel object that cannot be
+// created is not reported, and the operations return the statuses stated below and nothing else:
+// a CMyCondEvent without its event lets every wait return at once as a wake (0, the mutex held
+// again) and its signals do nothing; a CMySemaphore without its semaphore ignores post and returns
+// from wait at once, as after a wait that went through; CMyThread::Active returns -1 when no
+// thread can be started. CMyMutex needs no kernel object and cannot fail.
 #ifndef VESK_CLASSIC_CLASSIC_H
 #define VESK_CLASSIC_CLASSIC_H
 

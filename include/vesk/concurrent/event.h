@@ -11,7 +11,8 @@
 // before the return of a wait that the call released. Destroy the object only once no thread
 // uses it or waits on it.
 //
-// Failures are not reported. When the kernel event cannot be created the object is inert: Set,
+// Failures: without memory for its cell the constructor throws std::bad_alloc and leaves nothing
+// behind. A kernel event that cannot be created is not reported; the object is then inert: Set,
 // Pulse and Reset do nothing, Wait returns at once and TimedWait returns false.
 #ifndef VESK_CONCURRENT_EVENT_H
 #define VESK_CONCURRENT_EVENT_H

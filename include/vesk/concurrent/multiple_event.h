@@ -17,6 +17,10 @@ struct MultipleEventRecord;
 // take the mutex, so waiters never hold up Set/Reset; flags can change between a wait's
 // return and a following IsSet (wait, test each flag, Reset the handled ones). A wait
 // consumes nothing. Destroy the object only when no other thread uses it or waits on it.
+//
+// Failures: without memory the constructor throws std::bad_alloc and leaves nothing behind. A
+// kernel event that cannot be created is not reported; the flags then work as ever, but the
+// waits cannot block: Wait returns at once and TimedWait reports at once whether a flag is set.
 class VESK_API MultipleEvent {
  public:
   // Starts with no flag set.

@@ -14,6 +14,9 @@ struct MutexRecord;
 // the holding thread unlocks, never more often than it locked. Destroy it only while nobody
 // holds it and no thread is blocked in Lock. Threads blocked in Lock are released in no
 // particular order. It cannot be copied, assigned, named or shared with another process.
+//
+// Failures: without memory for its record the constructor throws std::bad_alloc and leaves
+// nothing behind. The lock itself needs no kernel object and cannot fail to be created.
 class VESK_API Mutex {
  public:
   Mutex();

@@ -20,6 +20,10 @@ struct SharedCountCell;
 // another cell, so any of them may be destroyed in any order. AddRef and Release may run on
 // objects sharing one cell concurrently; copying, assignment and destruction of one object
 // must not overlap other operations on that same object.
+//
+// Failures: without memory for the count cell the counting constructor throws std::bad_alloc and
+// leaves nothing behind. Nothing else can fail: copies allocate nothing, and the count has no
+// kernel object.
 class VESK_API SharedCount_Base {
  public:
   // Any initial value, negative ones included.

@@ -20,11 +20,19 @@ class IRunable {
 // A Thread constructed from an IRunable or a plain function starts a new operating-system
 // thread at once. The thread first announces its name to an attached debugger (see below),
 // then runs the runable's Run or the function once and ends with exit code 0. A null runable
-// or function starts nothing; neither does a failed creation, which is not reported. A
-// default-constructed Thread starts nothing and stands for the thread that constructed it.
+// or function starts nothing. A default-constructed Thread starts nothing and stands for the
+// thread that constructed it.
+//
+// Failures: without memory for the record, the starter or the name a constructor throws
+// std::bad_alloc, leaves nothing behind and starts no thread; SetThreadName throws it too and
+// keeps the old name. A thread that cannot be created is not reported: the object then looks
+// like one that had nothing to run (IsNull true, Join true at once, thread id 0).
 //
 // Threads compare by thread id: the started thread's id, the constructing thread's id for a
-// default-constructed object, 0 for an object that started nothing.
+// default-constructed object, 0 for an object that started nothing. A started thread's id stays
+// reserved while the object holds the thread's handle, so no later thread takes it over: no
+// later thread compares equal to the object, and naming it once its thread has ended reaches no
+// thread.
 //
 // The object must outlive its thread (the thread reads it); the destructor neither waits for
 // nor stops the thread, so Join first. Join, IsNull and the comparisons may be called from
@@ -40,7 +48,8 @@ class IRunable {
 // in order: type 0x1000; the address of the NUL-terminated name, 0 for none; the id of the
 // thread to be named, 0xFFFFFFFF for the raising thread itself; flags 0. It is raised inside
 // a handler that resumes execution, so without a debugger it has no visible effect; on Linux
-// the operating system's thread name (first 15 bytes) is set from it as well.
+// the operating system's thread name is set from it as well (the first 15 bytes, cut before a
+// UTF-8 character that would not fit whole).
 class VESK_API Thread {
  public:
   // Starts nothing; compares equal to Threads standing for the calling thread.
