@@ -1,6 +1,9 @@
 // Facts of the POSIX kernel layer that have no Windows counterpart to compare with: stale handle
 // values fail even while their slots are reused, the naming notice also names the OS thread, and
 // an exception nobody resumes ends the process.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,8 +20,11 @@ namespace vp = vesk::platform;
 
 namespace {
 
-std::string OsThreadName(vp::DWORD id) {
-  std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
+long KernelTid() { return static_cast<long>(syscall(SYS_gettid)); }
+
+// The OS name of the thread with kernel tid `tid`.
+std::string OsThreadName(long tid) {
+  std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
   std::string name;
   std::getline(comm, name);
   return name;
@@ -82,7 +88,7 @@ TEST_P(ThreadNameTest, NoticeNamesTheCallingThread) {
       [](vp::LPVOID argument) -> vp::DWORD {
         const NameCase* c = static_cast<const NameCase*>(argument);
         Announce(0xFFFFFFFFu, c->given);
-        return OsThreadName(vp::GetCurrentThreadId()) == c->shown ? 1 : 0;
+        return OsThreadName(KernelTid()) == c->shown ? 1 : 0;
       },
       const_cast<NameCase*>(&GetParam()), 0, nullptr);
   ASSERT_NE(thread, nullptr);
@@ -98,30 +104,48 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"Short", "worker", "worker"},
                     NameCase{"Fifteen", "abcdefghijklmno", "abcdefghijklmno"},
                     NameCase{"Long", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmno"},
-                    NameCase{"Empty", "", ""}),
+                    NameCase{"Empty", "", ""},
+                    // A character that would be cut in half is left out whole.
+                    NameCase{"TwoByteCut", "abcdefghijklmn\xC3\xA9z", "abcdefghijklmn"},
+                    NameCase{"TwoByteFits", "abcdefghijklm\xC3\xA9z", "abcdefghijklm\xC3\xA9"},
+                    NameCase{"ThreeByteCut", "abcdefghijklm\xE2\x82\xAC", "abcdefghijklm"},
+                    NameCase{"FourByteCut", "abcdefghijkl\xF0\x9F\x98\x80", "abcdefghijkl"},
+                    NameCase{"FourByteFits", "abcdefghijk\xF0\x9F\x98\x80z",
+                             "abcdefghijk\xF0\x9F\x98\x80"},
+                    // Bytes that are no UTF-8 are cut at 15 as they come.
+                    NameCase{"StrayContinuations", "abcdefghijklmno\x80\x80", "abcdefghijklmno"},
+                    NameCase{"LoneContinuationRun", "abcdefghijk\x80\x80\x80\x80\x80z",
+                             "abcdefghijk\x80\x80\x80\x80"}),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 // A notice with an explicit id names that thread of the process; a null name changes nothing.
 TEST(ThreadNameTest, NoticeNamesAnotherThreadById) {
-  vp::HANDLE go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  struct Target {
+    vp::HANDLE go;
+    std::atomic<long> tid{0};
+  } target;
+  target.go = vp::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   vp::DWORD id = 0;
   vp::HANDLE thread = vp::CreateThread(
       nullptr, 0,
-      [](vp::LPVOID event) -> vp::DWORD {
-        vp::WaitForSingleObject(event, INFINITE);
+      [](vp::LPVOID argument) -> vp::DWORD {
+        auto* t = static_cast<Target*>(argument);
+        t->tid = KernelTid();
+        vp::WaitForSingleObject(t->go, INFINITE);
         return 0;
       },
-      go, 0, &id);
+      &target, 0, &id);
   ASSERT_NE(thread, nullptr);
+  while (target.tid == 0) vp::Sleep(1);
   Announce(id, "named-by-main");
-  EXPECT_EQ(OsThreadName(id), "named-by-main");
+  EXPECT_EQ(OsThreadName(target.tid), "named-by-main");
   Announce(id, nullptr);
-  EXPECT_EQ(OsThreadName(id), "named-by-main");
+  EXPECT_EQ(OsThreadName(target.tid), "named-by-main");
   Announce(0x7FFFFFF0u, "nobody");  // not a thread of ours: nothing happens
-  vp::SetEvent(go);
+  vp::SetEvent(target.go);
   ASSERT_EQ(vp::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
   vp::CloseHandle(thread);
-  vp::CloseHandle(go);
+  vp::CloseHandle(target.go);
 }
 
 // Without a guard or a handler that resumes it, the notice still returns.

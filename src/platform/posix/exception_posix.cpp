@@ -4,7 +4,8 @@
 // An exception is offered, in this order, to
 //   1. the layer itself, standing in for a debugger: the thread-naming notice (code 0x406D1388,
 //      type 0x1000) also names the OS thread, so gdb, top -H and /proc/<pid>/task/<tid>/comm
-//      show the name (its first 15 bytes); the notice is then passed on like any exception;
+//      show the name (its first 15 bytes, cut between UTF-8 characters); the notice is then
+//      passed on like any exception;
 //   2. the vectored handlers, in list order;
 //   3. the calling thread's frame handlers (the guard of platform/seh.h), innermost first.
 // A handler answering EXCEPTION_CONTINUE_EXECUTION ends the dispatch and RaiseException returns.
@@ -12,10 +13,7 @@
 // the MinGW runtime's handler would take it), and any other exception ends the process as an
 // unhandled exception does on Windows; so does resuming a non-continuable exception. There is no
 // unwinding: answers other than EXCEPTION_CONTINUE_EXECUTION pass the exception on.
-#include <fcntl.h>
 #include <pthread.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -98,14 +96,30 @@ bool FrameHandlersResume(EXCEPTION_POINTERS* pointers) {
   return false;
 }
 
+// How many bytes of `name` the OS name keeps: at most 15, cut before a UTF-8 character that
+// would not fit whole (bytes that are no well-formed UTF-8 are cut anywhere).
+std::size_t OsNameLength(const char* name) {
+  constexpr std::size_t kLimit = 15;
+  const std::size_t length = strnlen(name, kLimit + 1);
+  if (length <= kLimit) return length;
+  auto byte = [name](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+  if ((byte(kLimit) & 0xC0) != 0x80) return kLimit;  // the cut falls between characters
+  // Back up to the lead byte of the character that the cut splits.
+  std::size_t start = kLimit;
+  while (start > 0 && kLimit - start < 3 && (byte(start) & 0xC0) == 0x80) --start;
+  const unsigned lead = byte(start);
+  const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return lead >= 0xC0 && start + size > kLimit ? start : kLimit;
+}
+
 // The naming notice: names the thread it designates, the caller or another thread of the
-// process (a thread id that is not one of ours names nothing).
+// process. An id that names no running thread names nothing.
 void ApplyThreadName(const EXCEPTION_RECORD& record) {
   if (record.NumberParameters < 3 || record.ExceptionInformation[0] != kThreadNameType) return;
   const char* name = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
   if (name == nullptr) return;
   char comm[16];
-  std::size_t length = strnlen(name, sizeof(comm) - 1);
+  const std::size_t length = OsNameLength(name);
   std::memcpy(comm, name, length);
   comm[length] = '\0';
   DWORD thread = static_cast<DWORD>(record.ExceptionInformation[2]);
@@ -113,13 +127,7 @@ void ApplyThreadName(const EXCEPTION_RECORD& record) {
     pthread_setname_np(pthread_self(), comm);
     return;
   }
-  char path[64];
-  snprintf(path, sizeof(path), "/proc/self/task/%u/comm", static_cast<unsigned>(thread));
-  int file = open(path, O_WRONLY | O_CLOEXEC);
-  if (file < 0) return;
-  ssize_t written = write(file, comm, length);
-  (void)written;
-  close(file);
+  NameThreadById(thread, comm, length);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ set(_vesk_kernel_sources
   ${CMAKE_CURRENT_LIST_DIR}/handle_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/misc_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/semaphore_posix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/thread_id.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/waitable.cpp)
 target_sources(vesk_platform PRIVATE ${_vesk_kernel_sources})

@@ -2,7 +2,6 @@
 // whose handle is a waitable object, signalled when the procedure returns.
 #include <limits.h>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,50 +18,47 @@ namespace vesk {
 namespace platform {
 namespace posix {
 
-__thread std::uint32_t t_thread_id __attribute__((tls_model("initial-exec")));
-
-std::uint32_t CacheThreadId() {
-  t_thread_id = static_cast<std::uint32_t>(syscall(SYS_gettid));
-  return t_thread_id;
-}
-
 namespace {
 
 using CrtStartRoutine = unsigned(WINAPI*)(void*);
 
 class ThreadObject final : public Waitable {
  public:
-  ThreadObject(LPTHREAD_START_ROUTINE start, CrtStartRoutine crt_start, void* parameter)
+  ThreadObject(std::uint32_t id, LPTHREAD_START_ROUTINE start, CrtStartRoutine crt_start,
+               void* parameter)
       : Waitable(ObjectType::kThread),
+        id_(id),
         start_(start),
         crt_start_(crt_start),
         parameter_(parameter) {}
+  // The id is reserved as long as the thread object exists.
+  ~ThreadObject() override { ReleaseThreadId(id_); }
 
+  std::uint32_t id() const { return id_; }
   DWORD exit_code() const { return exit_code_.load(std::memory_order_acquire); }
 
-  // The new thread's body: publish the id, run the procedure, signal the handle. `self` is the
-  // thread's own reference, which keeps the object alive when every handle is closed.
+  // The new thread's body: bind the id, run the procedure, unbind the id, signal the handle.
+  // `self` is the thread's own reference, which keeps the object alive when every handle is
+  // closed.
   static void* Main(void* argument) {
     ObjectRef* self = static_cast<ObjectRef*>(argument);
     ObjectRef own = std::move(*self);
     delete self;
     auto* thread = static_cast<ThreadObject*>(own.get());
-    thread->id_.store(CurrentThreadId(), std::memory_order_release);
-    FutexWake(&thread->id_, INT_MAX);
+    BindThreadId(thread->id_);
+    thread->bound_.store(1, std::memory_order_release);
+    FutexWake(&thread->bound_, INT_MAX);
     DWORD code = thread->crt_start_ != nullptr
                      ? static_cast<DWORD>(thread->crt_start_(thread->parameter_))
                      : thread->start_(thread->parameter_);
+    UnbindThreadId(thread->id_);
     thread->Finish(code);
     return nullptr;
   }
 
-  // Blocks until the new thread has published its id, then returns it.
-  std::uint32_t WaitForId() {
-    for (;;) {
-      std::uint32_t id = id_.load(std::memory_order_acquire);
-      if (id != 0) return id;
-      FutexWait(&id_, 0, nullptr);
-    }
+  // Blocks until the new thread runs under its id, so that naming the id reaches it.
+  void WaitUntilBound() {
+    while (bound_.load(std::memory_order_acquire) == 0) FutexWait(&bound_, 0, nullptr);
   }
 
  private:
@@ -76,10 +72,11 @@ class ThreadObject final : public Waitable {
 
   bool TryConsumeLocked() override { return ended_; }
 
+  const std::uint32_t id_;
   const LPTHREAD_START_ROUTINE start_;
   const CrtStartRoutine crt_start_;
   void* const parameter_;
-  std::atomic<std::uint32_t> id_{0};
+  std::atomic<std::uint32_t> bound_{0};
   std::atomic<DWORD> exit_code_{STILL_ACTIVE};
   bool ended_ = false;
 };
@@ -94,8 +91,13 @@ HANDLE StartThread(SIZE_T stack_size, LPTHREAD_START_ROUTINE start, CrtStartRout
   if ((start == nullptr && crt_start == nullptr) || (creation_flags & kCreateSuspended) != 0) {
     return nullptr;
   }
-  auto* object = new (std::nothrow) ThreadObject(start, crt_start, parameter);
-  if (object == nullptr) return nullptr;
+  const std::uint32_t id = ReserveThreadId();
+  if (id == 0) return nullptr;
+  auto* object = new (std::nothrow) ThreadObject(id, start, crt_start, parameter);
+  if (object == nullptr) {
+    ReleaseThreadId(id);
+    return nullptr;
+  }
   // Two references: one for the new thread, one that keeps the object for this call.
   ObjectRef refs[2];
   HANDLE handle = InsertObject(object, 2, refs);
@@ -124,7 +126,10 @@ HANDLE StartThread(SIZE_T stack_size, LPTHREAD_START_ROUTINE start, CrtStartRout
     CloseTableHandle(handle);
     return nullptr;
   }
-  if (thread_id != nullptr) *thread_id = object->WaitForId();
+  if (thread_id != nullptr) {
+    object->WaitUntilBound();
+    *thread_id = id;
+  }
   return handle;
 }
 
