@@ -57,11 +57,17 @@ long EveryAllocationFails(const std::function<void()>& build) {
 // blocks for good is left behind (the test fails then).
 bool ReturnsAtOnce(std::function<void()> call) {
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread([call, done] {
+  std::thread runner([call, done] {
     call();
     *done = true;
-  }).detach();
-  return classic_test::WaitFor(*done);
+  });
+  const bool returned = classic_test::WaitFor(*done);
+  if (returned) {
+    runner.join();
+  } else {
+    runner.detach();
+  }
+  return returned;
 }
 
 // --- memory exhaustion: std::bad_alloc, nothing half-built --------------------------------
