@@ -49,6 +49,8 @@ TEST(ThreadNameLinux, StartedAndRenamedThreadsShowTheirNames) {
       {"short", "other", "short", "other"},
       {"exactly15-bytes", "sixteen-bytes-xx", "exactly15-bytes", "sixteen-bytes-x"},
       {"a-much-longer-thread-name", "r", "a-much-longer-t", "r"},
+      // The OS name ends before a character it cannot hold whole.
+      {"fourteen-bytes\xC3\xA9", "thirteen-byte\xE2\x82\xAC", "fourteen-bytes", "thirteen-byte"},
   };
   for (const Case& c : cases) {
     CommReader reader;
