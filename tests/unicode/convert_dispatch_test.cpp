@@ -397,7 +397,8 @@ std::vector<std::size_t> Rooms(AtFn<S, D> fn, const std::vector<S>& src, std::mt
 template <class S, class D>
 void Differential(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   std::mt19937 rng(seed);
-  const std::size_t sizes[] = {1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 67, 100, 511, 512, 513};
+  const std::size_t sizes[] = {1,  7,  15,  16,  17,  31,  32,  33,  63,  64,  65,  67, 95,
+                               96, 97, 100, 127, 128, 129, 255, 256, 257, 511, 512, 513};
   for (Profile p : kProfiles) {
     for (std::size_t n : sizes) {
       const std::vector<S> src = Encode<S>(RandomText(rng, p, n));
@@ -426,13 +427,14 @@ void Differential(AtFn<S, D> fn, Level level, std::uint32_t seed) {
 template <class S, class D>
 void PlantedFaults(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   std::mt19937 rng(seed);
-  // Offsets around the 16-, 32- and 64-unit block edges and one further on.
+  // Offsets around the 16-, 32- and 64-unit block edges (the widest steps take 64 units at a
+  // time, windows of 32 bytes advance by 28 to 31) and further on.
   std::vector<std::size_t> offsets;
-  for (std::size_t edge : {0, 16, 32, 48, 64, 128}) {
+  for (std::size_t edge : {0, 16, 32, 48, 64, 96, 128, 192, 256}) {
     for (std::size_t k = edge > 4 ? edge - 4 : 0; k <= edge + 4; ++k) offsets.push_back(k);
   }
   for (Profile p : {Profile::kAscii, Profile::kCyrillic, Profile::kCjk, Profile::kMixed}) {
-    const std::vector<S> base = Encode<S>(RandomText(rng, p, 160));
+    const std::vector<S> base = Encode<S>(RandomText(rng, p, 300));
     for (const std::vector<S>& fault : Faults<S>()) {
       for (std::size_t at : offsets) {
         if (at >= base.size()) continue;
