@@ -47,7 +47,7 @@ struct Group<32> {
   using type = __m256i;
 };
 
-template <class D, int kGroupBytes>
+template <class D, int kGroupBytes, int kGroups = 4>
 class PackedWriter {
   using V = typename Group<kGroupBytes>::type;
 
@@ -56,17 +56,18 @@ class PackedWriter {
   // Where the next step's units go.
   D* cursor() const { return d_ + total_; }
   void Step(V g0, int n0, V g1, int n1, V g2, int n2, V g3, int n3) {
+    static_assert(kGroups == 4, "four groups");
     Flush();
     g_[0] = g0, g_[1] = g1, g_[2] = g2, g_[3] = g3;
     n_[0] = n0, n_[1] = n1, n_[2] = n2, n_[3] = n3;
-    groups_ = 4;
     total_ = n0 + n1 + n2 + n3;
   }
+  // Two groups; a writer of four puts two empty ones in front.
   void Step(V g0, int n0, V g1, int n1) {
     Flush();
-    g_[0] = g0, g_[1] = g1;
-    n_[0] = n0, n_[1] = n1;
-    groups_ = 2;
+    for (int i = 0; i < kGroups - 2; ++i) g_[i] = g0, n_[i] = 0;
+    g_[kGroups - 2] = g0, g_[kGroups - 1] = g1;
+    n_[kGroups - 2] = n0, n_[kGroups - 1] = n1;
     total_ = n0 + n1;
   }
   // The cursor with nothing pending, for runs of whole vectors stored by the caller, who then
@@ -77,32 +78,33 @@ class PackedWriter {
   }
   void Resume(D* d) { d_ = d; }
   D* Finish() {
-    if (groups_ != 0) {
-      alignas(32) D buf[(4 * kGroupBytes + 32) / sizeof(D)];
+    if (total_ != 0) {
+      alignas(32) D buf[(kGroups * kGroupBytes + 32) / sizeof(D)];
       D* p = buf;
-      for (int i = 0; i < groups_; ++i) {
+      for (int i = 0; i < kGroups; ++i) {
         StoreGroup(p, g_[i]);
         p += n_[i];
       }
       std::memcpy(d_, buf, static_cast<std::size_t>(total_) * sizeof(D));
       d_ += total_;
-      groups_ = total_ = 0;
+      total_ = 0;
     }
     return d_;
   }
 
  private:
+  // Every step gives at least one unit, so total_ == 0 means nothing pending.
   void Flush() {
-    for (int i = 0; i < groups_; ++i) {
+    if (total_ == 0) return;
+    for (int i = 0; i < kGroups; ++i) {
       StoreGroup(d_, g_[i]);
       d_ += n_[i];
     }
-    groups_ = total_ = 0;
+    total_ = 0;
   }
   D* d_;
-  V g_[4];
-  int n_[4];
-  int groups_ = 0;
+  V g_[kGroups];
+  int n_[kGroups];
   int total_ = 0;
 };
 
@@ -250,14 +252,59 @@ inline int Utf8Window(const VeskUTF8* s, PackedWriter<D, sizeof(D) * 8>& out) {
   return t;
 }
 
-// The 32 ASCII bytes at s as units at d.
-inline void StoreAscii32(const VeskUTF8* s, VeskUTF16* d) {
-  Store256(d, _mm256_cvtepu8_epi16(Load128(s)));
-  Store256(d + 16, _mm256_cvtepu8_epi16(Load128(s + 16)));
+// Output at least this large (in bytes) bypasses the caches: runs of whole vectors then use
+// streaming stores, which need no read of the lines they fill.
+constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
+
+template <bool kStream>
+inline void Put256(void* p, __m256i v) {
+  if constexpr (kStream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  } else {
+    Store256(p, v);
+  }
 }
+
+// Whether a run of about `units` units at d streams (the caller then brings d to a 32-byte
+// boundary first); and how many units that takes.
+template <class D>
+inline bool StreamFrom(std::size_t units, D* d) {
+  const auto at = reinterpret_cast<std::uintptr_t>(d);
+  return units * sizeof(D) >= kStreamBytes && at % sizeof(D) == 0;
+}
+template <class D>
+inline std::size_t UnitsToBoundary(D* d) {
+  return ((32 - reinterpret_cast<std::uintptr_t>(d) % 32) % 32) / sizeof(D);
+}
+
+// The 32 ASCII bytes at s as units at d.
+template <bool kStream>
+inline void StoreAscii32(const VeskUTF8* s, VeskUTF16* d) {
+  Put256<kStream>(d, _mm256_cvtepu8_epi16(Load128(s)));
+  Put256<kStream>(d + 16, _mm256_cvtepu8_epi16(Load128(s + 16)));
+}
+template <bool kStream>
 inline void StoreAscii32(const VeskUTF8* s, VeskUTF32* d) {
   for (int i = 0; i < 32; i += 8) {
-    Store256(d + i, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i))));
+    Put256<kStream>(d + i,
+                    _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i))));
+  }
+}
+
+// Widens ASCII at s while there is any, 64 bytes per round, then 32.
+template <bool kStream, class D>
+inline void AsciiRun(const VeskUTF8*& s, const VeskUTF8* se, D*& d, D* de) {
+  while (se - s >= 64 && de - d >= 64) {
+    if (_mm256_movemask_epi8(_mm256_or_si256(Load256(s), Load256(s + 32))) != 0) break;
+    StoreAscii32<kStream>(s, d);
+    StoreAscii32<kStream>(s + 32, d + 32);
+    s += 64;
+    d += 64;
+  }
+  while (se - s >= 32 && de - d >= 32 && _mm256_movemask_epi8(Load256(s)) == 0) {
+    StoreAscii32<kStream>(s, d);
+    s += 32;
+    d += 32;
   }
 }
 
@@ -270,16 +317,13 @@ void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) 
     const __m256i v = Load256(s);
     if (_mm256_movemask_epi8(v) == 0) {
       D* d = out.Plain();
-      StoreAscii32(s, d);
-      s += 32;
-      d += 32;
-      // Two blocks per round while both are ASCII.
-      while (se - s >= 64 && de - d >= 64) {
-        if (_mm256_movemask_epi8(_mm256_or_si256(Load256(s), Load256(s + 32))) != 0) break;
-        StoreAscii32(s, d);
-        StoreAscii32(s + 32, d + 32);
-        s += 64;
-        d += 64;
+      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
+        // Up to 31 bytes of units from the 32 ASCII bytes just checked.
+        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = *s++;
+        AsciiRun<true>(s, se, d, de);
+        _mm_sfence();
+      } else {
+        AsciiRun<false>(s, se, d, de);
       }
       out.Resume(d);
       continue;
@@ -424,6 +468,8 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
     const int n = Utf16Block16To8<true>(a, out);
     if (n == 0) break;
     s += n;
+    // The second half in the same round when the first took all sixteen.
+    if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out);
   }
   source = s;
   target = out.Finish();
@@ -465,8 +511,25 @@ inline void Utf32Block8To8(__m256i v, __m128i& g0, int& n0, __m128i& g1, int& n1
   n1 = 4 + __builtin_popcount(k1 & 0xF) + 2 * __builtin_popcount(k1 >> 4);
 }
 
-// UTF-32 to UTF-8: 32 ASCII units per step, or sixteen valid units: through the UTF-16 block
-// step when all are below 10000, as two blocks of eight otherwise.
+// Sixteen UTF-32 units as one step of `out`: through the UTF-16 block step when all are below
+// 10000, as two blocks of eight otherwise. False, with nothing written, when a unit is a
+// surrogate or above 10FFFF.
+inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out) {
+  if (!Utf32Valid8(a) || !Utf32Valid8(b)) return false;
+  if (_mm256_testz_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u))) {
+    // Below 10000 and no surrogates, so the UTF-16 step takes all sixteen.
+    Utf16Block16To8<false>(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), out);
+    return true;
+  }
+  __m128i g0, g1, g2, g3;
+  int n0, n1, n2, n3;
+  Utf32Block8To8(a, g0, n0, g1, n1);
+  Utf32Block8To8(b, g2, n2, g3, n3);
+  out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+  return true;
+}
+
+// UTF-32 to UTF-8: 32 ASCII units or 32 units below 800 per step, or blocks of sixteen.
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
   Utf8Writer out(target);
@@ -504,25 +567,35 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
       s += 32;
       continue;
     }
-    if (!Utf32Valid8(a) || !Utf32Valid8(b)) break;
-    if (_mm256_testz_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u))) {
-      // Below 10000 (no surrogates either): the units fit the UTF-16 block step.
-      if (Utf16Block16To8<false>(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), out) ==
-          0) {
-        break;
-      }
-      s += 16;
-      continue;
-    }
-    __m128i g0, g1, g2, g3;
-    int n0, n1, n2, n3;
-    Utf32Block8To8(a, g0, n0, g1, n1);
-    Utf32Block8To8(b, g2, n2, g3, n3);
-    out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+    if (!Utf32Block16To8(a, b, out)) break;
+    s += 16;
+    // The second half in the same round when it converts too.
+    if (de - out.cursor() < 64 || !Utf32Block16To8(c, e, out)) continue;
     s += 16;
   }
   source = s;
   target = out.Finish();
+}
+
+// Widens UTF-16 without surrogates while there is any, 32 units per round, then 16.
+template <bool kStream>
+inline void BmpRun(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF32*& d, VeskUTF32* de) {
+  auto no_surrogate = [](__m256i x) {
+    const __m256i t = _mm256_cmpeq_epi16(_mm256_and_si256(x, Set16(0xF800)), Set16(0xD800));
+    return _mm256_testz_si256(t, t) != 0;
+  };
+  while (se - s >= 32 && de - d >= 32 && no_surrogate(Load256(s)) &&
+         no_surrogate(Load256(s + 16))) {
+    // Widening straight from memory saves the lane extracts.
+    for (int i = 0; i < 32; i += 8) Put256<kStream>(d + i, _mm256_cvtepu16_epi32(Load128(s + i)));
+    s += 32;
+    d += 32;
+  }
+  while (se - s >= 16 && de - d >= 16 && no_surrogate(Load256(s))) {
+    for (int i = 0; i < 16; i += 8) Put256<kStream>(d + i, _mm256_cvtepu16_epi32(Load128(s + i)));
+    s += 16;
+    d += 16;
+  }
 }
 
 // UTF-16 to UTF-32, sixteen units per step: without surrogates every unit is widened; with
@@ -531,32 +604,20 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
 // takes fifteen units when the last is a high surrogate, and refuses an unpaired surrogate.
 void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
   const VeskUTF16* s = source;
-  PackedWriter<VeskUTF32, 32> out(target);
+  PackedWriter<VeskUTF32, 32, 2> out(target);
   const __m256i zero = _mm256_setzero_si256();
   while (se - s >= 16 && de - out.cursor() >= 32) {
     const __m256i a = Load256(s);
     const __m256i sur = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xF800)), Set16(0xD800));
     if (_mm256_testz_si256(sur, sur)) {
       VeskUTF32* d = out.Plain();
-      __m256i x = a;
-      Store256(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
-      Store256(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
-      s += 16;
-      d += 16;
-      while (se - s >= 32 && de - d >= 32) {
-        x = Load256(s);
-        const __m256i y = Load256(s + 16);
-        const __m256i t =
-            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(x, Set16(0xF800)), Set16(0xD800)),
-                            _mm256_cmpeq_epi16(_mm256_and_si256(y, Set16(0xF800)), Set16(0xD800)));
-        if (!_mm256_testz_si256(t, t)) break;
-        // Widening straight from memory saves the lane extracts.
-        Store256(d, _mm256_cvtepu16_epi32(Load128(s)));
-        Store256(d + 8, _mm256_cvtepu16_epi32(Load128(s + 8)));
-        Store256(d + 16, _mm256_cvtepu16_epi32(Load128(s + 16)));
-        Store256(d + 24, _mm256_cvtepu16_epi32(Load128(s + 24)));
-        s += 32;
-        d += 32;
+      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
+        // Up to 7 units of the sixteen just checked.
+        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = *s++;
+        BmpRun<true>(s, se, d, de);
+        _mm_sfence();
+      } else {
+        BmpRun<false>(s, se, d, de);
       }
       out.Resume(d);
       continue;

@@ -3,10 +3,12 @@
 // right after source and target to catch any read or write past the ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "unicode/convert_cases.h"
@@ -485,6 +487,54 @@ TEST_P(ConvertFast, MatchesScalarWithFaultsAtBlockEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ConvertFast, ::testing::ValuesIn(FastLevels()), LevelParamName);
+
+// Long runs: outputs of several MiB take other store paths (past the caches) than short ones.
+// ASCII or BMP text with a character of another kind every few hundred kilobytes, into targets
+// at every unit offset of a 32-byte line, exactly as the scalar core gives.
+template <class S, class D>
+void LongRuns(AtFn<S, D> fn, Level level, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint32_t> cps(std::size_t{5} << 20);
+  for (std::uint32_t& c : cps)
+    c = sizeof(S) == 1 ? 0x20 + rng() % 0x5F : RandomBmp(rng, 0x20, 0xFFFF);
+  for (std::size_t k = 0; k < 8; ++k) {
+    cps[rng() % cps.size()] = 0x10000 + rng() % 0x100000;
+    cps[rng() % cps.size()] = 0x80 + rng() % 0x780;
+  }
+  const std::vector<S> src = Encode<S>(cps);
+  const std::size_t room = src.size() * 2 + 64;
+  std::vector<D> ref(room), got(room);
+  const std::size_t line = 32 / sizeof(D);
+  const std::pair<std::size_t, ConvertFlags> runs[] = {
+      {0, ConvertStrict}, {1, ConvertLenient}, {line - 1, ConvertStrict}};
+  for (const auto& [offset, mode] : runs) {
+    std::fill(ref.begin(), ref.end(), Canary<D>());
+    std::fill(got.begin(), got.end(), Canary<D>());
+    const S* s1 = src.data();
+    D* d1 = ref.data() + offset;
+    const ConvertResult r1 =
+        fn(Level::kScalar, &s1, src.data() + src.size(), &d1, ref.data() + room, mode);
+    const S* s2 = src.data();
+    D* d2 = got.data() + offset;
+    const ConvertResult r2 = fn(level, &s2, src.data() + src.size(), &d2, got.data() + room, mode);
+    EXPECT_EQ(r1, r2);
+    EXPECT_EQ(s2 - src.data(), s1 - src.data());
+    EXPECT_EQ(d2 - got.data(), d1 - ref.data());
+    EXPECT_TRUE(ref == got) << "offset " << offset << ", mode " << int(mode);
+  }
+}
+
+class ConvertLong : public ::testing::TestWithParam<Level> {};
+
+TEST_P(ConvertLong, SeveralMegabytes) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  LongRuns<U8, U16>(UTF8toUTF16At, L, 31);
+  LongRuns<U8, U32>(UTF8toUTF32At, L, 32);
+  LongRuns<U16, U32>(UTF16toUTF32At, L, 33);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ConvertLong, ::testing::ValuesIn(FastLevels()), LevelParamName);
 
 // ---------------------------------------------------------------------------------------------
 // Guard pages: the source ends, and the target ends, exactly where an inaccessible page begins.
