@@ -110,6 +110,31 @@ class PackedWriter {
 
 using Utf8Writer = PackedWriter<VeskUTF8, 16>;
 
+// Output at least this large (in bytes) bypasses the caches: runs of whole vectors then use
+// streaming stores, which need no read of the lines they fill.
+constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
+
+template <bool kStream>
+inline void Put256(void* p, __m256i v) {
+  if constexpr (kStream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  } else {
+    Store256(p, v);
+  }
+}
+
+// Whether a run of about `units` units at d streams (the caller then brings d to a 32-byte
+// boundary first); and how many units that takes.
+template <class D>
+inline bool StreamFrom(std::size_t units, D* d) {
+  const auto at = reinterpret_cast<std::uintptr_t>(d);
+  return units * sizeof(D) >= kStreamBytes && at % sizeof(D) == 0;
+}
+template <class D>
+inline std::size_t UnitsToBoundary(D* d) {
+  return ((32 - reinterpret_cast<std::uintptr_t>(d) % 32) % 32) / sizeof(D);
+}
+
 // v shifted by k bytes towards the end (byte i takes byte i - k, zeros in front).
 template <int k>
 inline __m256i Prev(__m256i v) {
@@ -252,31 +277,6 @@ inline int Utf8Window(const VeskUTF8* s, PackedWriter<D, sizeof(D) * 8>& out) {
   return t;
 }
 
-// Output at least this large (in bytes) bypasses the caches: runs of whole vectors then use
-// streaming stores, which need no read of the lines they fill.
-constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
-
-template <bool kStream>
-inline void Put256(void* p, __m256i v) {
-  if constexpr (kStream) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
-  } else {
-    Store256(p, v);
-  }
-}
-
-// Whether a run of about `units` units at d streams (the caller then brings d to a 32-byte
-// boundary first); and how many units that takes.
-template <class D>
-inline bool StreamFrom(std::size_t units, D* d) {
-  const auto at = reinterpret_cast<std::uintptr_t>(d);
-  return units * sizeof(D) >= kStreamBytes && at % sizeof(D) == 0;
-}
-template <class D>
-inline std::size_t UnitsToBoundary(D* d) {
-  return ((32 - reinterpret_cast<std::uintptr_t>(d) % 32) % 32) / sizeof(D);
-}
-
 // The 32 ASCII bytes at s as units at d.
 template <bool kStream>
 inline void StoreAscii32(const VeskUTF8* s, VeskUTF16* d) {
@@ -344,6 +344,52 @@ void Utf8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* 
   Utf8ToWide(s, se, d, de);
 }
 
+// Narrows ASCII in UTF-16 or UTF-32 to UTF-8 while there is any, 32 units per round.
+template <bool kStream>
+inline void NarrowRun(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de) {
+  while (se - s >= 32 && de - d >= 32) {
+    const __m256i a = Load256(s);
+    const __m256i b = Load256(s + 16);
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xFF80))) break;
+    // packus works per 128-bit lane; the permute puts the quarters back in order.
+    Put256<kStream>(d, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    s += 32;
+    d += 32;
+  }
+}
+template <bool kStream>
+inline void NarrowRun(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF8*& d, VeskUTF8* de) {
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  while (se - s >= 32 && de - d >= 32) {
+    const __m256i a = Load256(s), b = Load256(s + 8), c = Load256(s + 16), e = Load256(s + 24);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e));
+    if (!_mm256_testz_si256(any, Set32(0xFFFFFF80u))) break;
+    // After both in-lane packs each 32-bit group holds four bytes of one source quarter.
+    const __m256i ab = _mm256_packs_epi32(a, b);
+    const __m256i ce = _mm256_packs_epi32(c, e);
+    Put256<kStream>(d, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, ce), order));
+    s += 32;
+    d += 32;
+  }
+}
+// UTF-32 below 10000 without surrogates to UTF-16, 16 units per round.
+template <bool kStream>
+inline void NarrowRun(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, VeskUTF16* de) {
+  const __m256i top = Set32(0xFFFFF800u);
+  while (se - s >= 16 && de - d >= 16) {
+    const __m256i x = Load256(s);
+    const __m256i y = Load256(s + 8);
+    const __m256i bad = _mm256_or_si256(
+        _mm256_and_si256(_mm256_or_si256(x, y), Set32(0xFFFF0000u)),
+        _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(x, top), Set32(0xD800)),
+                        _mm256_cmpeq_epi32(_mm256_and_si256(y, top), Set32(0xD800))));
+    if (!_mm256_testz_si256(bad, bad)) break;
+    Put256<kStream>(d, _mm256_permute4x64_epi64(_mm256_packus_epi32(x, y), 0xD8));
+    s += 16;
+    d += 16;
+  }
+}
+
 // Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes.
 inline void TwoByteGroups(__m256i a, __m128i& g0, int& n0, __m128i& g1, int& n1) {
   const __m256i zero = _mm256_setzero_si256();
@@ -359,6 +405,25 @@ inline void TwoByteGroups(__m256i a, __m128i& g0, int& n0, __m128i& g1, int& n1)
   g1 = Shuffle(_mm256_extracti128_si256(bytes, 1), x86::kPairPacking.shuffle[m1]);
   n1 = 16 - __builtin_popcount(m1);
 }
+
+// Shuffles that spell eight three-byte characters (24 bytes, in two rows of 16 and 8) from the
+// 16-bit lanes [last byte, middle byte] and [first byte, 0] of their units.
+struct ThreeByteRows {
+  unsigned char last2[2][16];
+  unsigned char first[2][16];
+  constexpr ThreeByteRows() : last2(), first() {
+    for (int b = 0; b < 32; ++b) {
+      const int row = b / 16, col = b % 16, unit = b / 3, r = b % 3;
+      const bool used = b < 24;
+      first[row][col] = used && r == 0 ? static_cast<unsigned char>(2 * unit) : 0x80;
+      last2[row][col] = !used || r == 0 ? 0x80 : static_cast<unsigned char>(2 * unit + 2 - r);
+    }
+  }
+};
+constexpr ThreeByteRows kThree{};
+
+// A 16-byte constant in both 128-bit lanes.
+inline __m256i Const2(const unsigned char* p) { return _mm256_broadcastsi128_si256(Load128(p)); }
 
 // Sixteen units as UTF-8, as one step of `out`; returns the units taken (0: refused). Units
 // below 800 only: two-byte lanes packed eight at a time. Otherwise each unit gives one to three
@@ -380,6 +445,21 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
     return 16;
   }
   const __m256i sur = _mm256_cmpeq_epi16(top5, Set16(0xD800));
+  if (_mm256_movemask_epi8(_mm256_or_si256(small, sur)) == 0) {
+    // Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
+    const __m256i last2 =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 2), Set16(0x3F00)),
+                                        _mm256_and_si256(a, Set16(0x3F))),
+                        Set16(0x8080));
+    const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), Set16(0xE0));
+    const __m256i b0 = _mm256_or_si256(_mm256_shuffle_epi8(last2, Const2(kThree.last2[0])),
+                                       _mm256_shuffle_epi8(first, Const2(kThree.first[0])));
+    const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, Const2(kThree.last2[1])),
+                                       _mm256_shuffle_epi8(first, Const2(kThree.first[1])));
+    out.Step(_mm256_castsi256_si128(b0), 16, _mm256_castsi256_si128(b1), 8,
+             _mm256_extracti128_si256(b0, 1), 16, _mm256_extracti128_si256(b1, 1), 8);
+    return 16;
+  }
   // Lane layout: byte 0 the last byte, byte 1 the one before, byte 2 (in `first`) the lead of a
   // three-byte character.
   __m256i x = a;
@@ -443,16 +523,14 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
     const __m256i b = Load256(s + 16);
     if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xFF80))) {
       VeskUTF8* d = out.Plain();
-      __m256i x = a, y = b;
-      do {
-        // packus works per 128-bit lane; the permute puts the quarters back in order.
-        Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi16(x, y), 0xD8));
-        s += 32;
-        d += 32;
-        if (se - s < 32 || de - d < 64) break;
-        x = Load256(s);
-        y = Load256(s + 16);
-      } while (_mm256_testz_si256(_mm256_or_si256(x, y), Set16(0xFF80)));
+      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
+        // Up to 31 of the 32 ASCII units just checked.
+        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = static_cast<VeskUTF8>(*s++);
+        NarrowRun<true>(s, se, d, de);
+        _mm_sfence();
+      } else {
+        NarrowRun<false>(s, se, d, de);
+      }
       out.Resume(d);
       continue;
     }
@@ -533,7 +611,6 @@ inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out) {
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
   Utf8Writer out(target);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   while (se - s >= 32 && de - out.cursor() >= 64) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 8);
@@ -542,17 +619,13 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e));
     if (_mm256_testz_si256(any, Set32(0xFFFFFF80u))) {
       VeskUTF8* d = out.Plain();
-      for (;;) {
-        // After both in-lane packs each 32-bit group holds four bytes of one source quarter.
-        const __m256i ab = _mm256_packs_epi32(Load256(s), Load256(s + 8));
-        const __m256i ce = _mm256_packs_epi32(Load256(s + 16), Load256(s + 24));
-        Store256(d, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, ce), order));
-        s += 32;
-        d += 32;
-        if (se - s < 32 || de - d < 64) break;
-        const __m256i next = _mm256_or_si256(_mm256_or_si256(Load256(s), Load256(s + 8)),
-                                             _mm256_or_si256(Load256(s + 16), Load256(s + 24)));
-        if (!_mm256_testz_si256(next, Set32(0xFFFFFF80u))) break;
+      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
+        // Up to 31 of the 32 ASCII units just checked.
+        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = static_cast<VeskUTF8>(*s++);
+        NarrowRun<true>(s, se, d, de);
+        _mm_sfence();
+      } else {
+        NarrowRun<false>(s, se, d, de);
       }
       out.Resume(d);
       continue;
@@ -674,19 +747,13 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
     const __m256i sur = _mm256_or_si256(sa, sb);
     if (_mm256_testz_si256(_mm256_or_si256(big, sur), _mm256_or_si256(big, sur))) {
       VeskUTF16* d = out.Plain();
-      __m256i x = a, y = b;
-      for (;;) {
-        Store256(d, _mm256_permute4x64_epi64(_mm256_packus_epi32(x, y), 0xD8));
-        s += 16;
-        d += 16;
-        if (se - s < 16 || de - d < 32) break;
-        x = Load256(s);
-        y = Load256(s + 8);
-        const __m256i bad = _mm256_or_si256(
-            _mm256_and_si256(_mm256_or_si256(x, y), Set32(0xFFFF0000u)),
-            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(x, top), Set32(0xD800)),
-                            _mm256_cmpeq_epi32(_mm256_and_si256(y, top), Set32(0xD800))));
-        if (!_mm256_testz_si256(bad, bad)) break;
+      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
+        // Up to 15 of the 16 units just checked.
+        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = static_cast<VeskUTF16>(*s++);
+        NarrowRun<true>(s, se, d, de);
+        _mm_sfence();
+      } else {
+        NarrowRun<false>(s, se, d, de);
       }
       out.Resume(d);
       continue;

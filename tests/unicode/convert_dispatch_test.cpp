@@ -494,9 +494,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, ConvertFast, ::testing::ValuesIn(FastLevels()),
 template <class S, class D>
 void LongRuns(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   std::mt19937 rng(seed);
-  std::vector<std::uint32_t> cps(std::size_t{5} << 20);
-  for (std::uint32_t& c : cps)
-    c = sizeof(S) == 1 ? 0x20 + rng() % 0x5F : RandomBmp(rng, 0x20, 0xFFFF);
+  // Past 8 MiB of output, in ASCII where the source or the target is UTF-8.
+  std::vector<std::uint32_t> cps((std::size_t{17} << 19) / sizeof(D) + 4096);
+  const bool ascii = sizeof(S) == 1 || sizeof(D) == 1;
+  for (std::uint32_t& c : cps) c = ascii ? 0x20 + rng() % 0x5F : RandomBmp(rng, 0x20, 0xFFFF);
   for (std::size_t k = 0; k < 8; ++k) {
     cps[rng() % cps.size()] = 0x10000 + rng() % 0x100000;
     cps[rng() % cps.size()] = 0x80 + rng() % 0x780;
@@ -532,6 +533,9 @@ TEST_P(ConvertLong, SeveralMegabytes) {
   LongRuns<U8, U16>(UTF8toUTF16At, L, 31);
   LongRuns<U8, U32>(UTF8toUTF32At, L, 32);
   LongRuns<U16, U32>(UTF16toUTF32At, L, 33);
+  LongRuns<U16, U8>(UTF16toUTF8At, L, 34);
+  LongRuns<U32, U8>(UTF32toUTF8At, L, 35);
+  LongRuns<U32, U16>(UTF32toUTF16At, L, 36);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ConvertLong, ::testing::ValuesIn(FastLevels()), LevelParamName);
