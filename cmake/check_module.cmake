@@ -1,6 +1,7 @@
 # Build-time checks of the module, run after every link:
 #  - no static initialisers of ours (the module has no global objects with constructors);
 #  - its exported symbols equal the union of the checked-in lists src/*/*.exports-<leg>.txt.
+#  - on Linux, the SONAME is the module's file name (it carries the toolset and the version);
 #  - on Linux, the version node VERSION_NODE exists and every export's default version is a
 #    node of the same major version (VERSION_NODE_MAJOR.n).
 # Names are compared demangled. Nothing of the standard library may be exported: callers would
@@ -39,6 +40,13 @@ if(LEG STREQUAL "mingw")
     list(APPEND _names "${_n}")
   endforeach()
 else()
+  execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE _headers RESULT_VARIABLE _rc)
+  get_filename_component(_file ${MODULE} NAME)
+  if(NOT _rc EQUAL 0 OR NOT _headers MATCHES "\n +SONAME +([^\n]+)\n")
+    message(FATAL_ERROR "${MODULE} has no SONAME")
+  elseif(NOT CMAKE_MATCH_1 STREQUAL _file)
+    message(FATAL_ERROR "the SONAME of ${MODULE} is ${CMAKE_MATCH_1}, not its file name")
+  endif()
   execute_process(COMMAND ${DUMP} -D --defined-only --format=posix ${MODULE}
                   OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
   string(REPLACE "\n" ";" _lines "${_dump}")
