@@ -1,5 +1,15 @@
-// AVX2 kernels: 32-byte ASCII steps (sixteen UTF-16 units, eight UTF-32 units) and BMP runs,
-// plus the shared block steps of kernels_x86.h. Same rules as the SSE kernels.
+// AVX2 kernels. Each loads only whole vectors before the source end, stores only before the
+// target end, and takes a block only when it converts completely; the first block it cannot
+// take is left to the scalar core, and nothing stays written past the returned cursor.
+//
+// - Runs of ASCII (and of UTF-16 without surrogates, of UTF-32 below 10000) are widened or
+//   narrowed 32 or 64 bytes per round; runs into an output of several MiB use streaming stores.
+// - UTF-8 is decoded in 32-byte windows of characters of any length (Utf8Window).
+// - UTF-16 and UTF-32 are encoded as UTF-8 in blocks of sixteen units, each unit's bytes built
+//   in a 32-bit lane and packed four lanes per byte shuffle; units below 800 and blocks of
+//   three-byte characters have shorter paths.
+// - Between UTF-16 and UTF-32, surrogate pairs are joined or split in their lanes and packed.
+// Variable-length output goes through PackedWriter, which keeps the last step pending.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -12,6 +22,59 @@
 namespace vesk {
 namespace unicode {
 namespace {
+
+// Byte shuffles that pack four 32-bit lanes of UTF-8 bytes, stored last byte first (byte 0 of a
+// lane is the character's last byte, byte 2 its first of three), into the characters' bytes in
+// order. Bits 2j and 2j+1 of the index say that lane j takes at least two and three bytes.
+// Lanes that take two bytes also carry the halves of a surrogate pair (two bytes each).
+struct QuadPacking {
+  unsigned char shuffle[256][16];
+  constexpr QuadPacking() : shuffle() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int j = 0; j < 4; ++j) {
+        const int len = 1 + ((m >> (2 * j)) & 1) + ((m >> (2 * j + 1)) & 1);
+        for (int b = len - 1; b >= 0; --b) shuffle[m][k++] = static_cast<unsigned char>(4 * j + b);
+      }
+      while (k < 16) shuffle[m][k++] = 0x80;
+    }
+  }
+};
+constexpr QuadPacking kQuadPacking{};
+
+// The same for lanes of one to four bytes: bit j of the index adds one byte to lane j, bit
+// 4 + j adds two.
+struct Quad4Packing {
+  unsigned char shuffle[256][16];
+  constexpr Quad4Packing() : shuffle() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int j = 0; j < 4; ++j) {
+        const int len = 1 + ((m >> j) & 1) + 2 * ((m >> (4 + j)) & 1);
+        for (int b = len - 1; b >= 0; --b) shuffle[m][k++] = static_cast<unsigned char>(4 * j + b);
+      }
+      while (k < 16) shuffle[m][k++] = 0x80;
+    }
+  }
+};
+constexpr Quad4Packing kQuad4Packing{};
+
+// 16-bit lanes kept of four [unit, second unit] pairs: the first always, the second when bit j
+// of the index is set.
+struct PairKeep {
+  unsigned char keep[16];
+  constexpr PairKeep() : keep() {
+    for (int m = 0; m < 16; ++m) {
+      unsigned k = 0;
+      for (int j = 0; j < 4; ++j) {
+        k |= (1u << (2 * j)) | ((static_cast<unsigned>(m >> j) & 1u) << (2 * j + 1));
+      }
+      keep[m] = static_cast<unsigned char>(k);
+    }
+  }
+  constexpr unsigned char operator[](unsigned m) const { return keep[m]; }
+};
+constexpr PairKeep kPairKeep{};
 
 inline __m256i Load256(const void* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -503,14 +566,13 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
                                             _mm256_and_si256(three, Set16(0xFF00)));
   const std::uint32_t key = static_cast<std::uint32_t>(_mm256_movemask_epi8(key_lanes));
   const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
-  out.Step(Shuffle(_mm256_castsi256_si128(lo), x86::kQuadPacking.shuffle[k0]),
-           4 + __builtin_popcount(k0),
-           Shuffle(_mm256_castsi256_si128(hi), x86::kQuadPacking.shuffle[k1]),
-           4 + __builtin_popcount(k1),
-           Shuffle(_mm256_extracti128_si256(lo, 1), x86::kQuadPacking.shuffle[k2]),
-           4 + __builtin_popcount(k2),
-           Shuffle(_mm256_extracti128_si256(hi, 1), x86::kQuadPacking.shuffle[k3]),
-           4 + __builtin_popcount(k3) - drop);
+  out.Step(
+      Shuffle(_mm256_castsi256_si128(lo), kQuadPacking.shuffle[k0]), 4 + __builtin_popcount(k0),
+      Shuffle(_mm256_castsi256_si128(hi), kQuadPacking.shuffle[k1]), 4 + __builtin_popcount(k1),
+      Shuffle(_mm256_extracti128_si256(lo, 1), kQuadPacking.shuffle[k2]),
+      4 + __builtin_popcount(k2),
+      Shuffle(_mm256_extracti128_si256(hi, 1), kQuadPacking.shuffle[k3]),
+      4 + __builtin_popcount(k3) - drop);
   return advance;
 }
 
@@ -583,9 +645,9 @@ inline void Utf32Block8To8(__m256i v, __m128i& g0, int& n0, __m128i& g1, int& n1
   const unsigned c0 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(odd)));
   const unsigned c1 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ge800)));
   const unsigned k0 = (c0 & 0xF) | ((c1 & 0xF) << 4), k1 = (c0 >> 4) | (c1 & 0xF0);
-  g0 = Shuffle(_mm256_castsi256_si128(lanes), x86::kQuad4Packing.shuffle[k0]);
+  g0 = Shuffle(_mm256_castsi256_si128(lanes), kQuad4Packing.shuffle[k0]);
   n0 = 4 + __builtin_popcount(k0 & 0xF) + 2 * __builtin_popcount(k0 >> 4);
-  g1 = Shuffle(_mm256_extracti128_si256(lanes, 1), x86::kQuad4Packing.shuffle[k1]);
+  g1 = Shuffle(_mm256_extracti128_si256(lanes, 1), kQuad4Packing.shuffle[k1]);
   n1 = 4 + __builtin_popcount(k1 & 0xF) + 2 * __builtin_popcount(k1 >> 4);
 }
 
@@ -771,11 +833,11 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
           _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(v, Set32(0x3FF)), Set32(0xDC00)), 16);
       const __m256i lanes = _mm256_or_si256(_mm256_and_si256(first, Set32(0xFFFF)), second);
       const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(supp)));
-      g[2 * h] = Shuffle(_mm256_castsi256_si128(lanes),
-                         x86::kLanePacking.shuffle[x86::kPairKeep[m & 0xF]]);
+      g[2 * h] =
+          Shuffle(_mm256_castsi256_si128(lanes), x86::kLanePacking.shuffle[kPairKeep[m & 0xF]]);
       n[2 * h] = 4 + __builtin_popcount(m & 0xF);
-      g[2 * h + 1] = Shuffle(_mm256_extracti128_si256(lanes, 1),
-                             x86::kLanePacking.shuffle[x86::kPairKeep[m >> 4]]);
+      g[2 * h + 1] =
+          Shuffle(_mm256_extracti128_si256(lanes, 1), x86::kLanePacking.shuffle[kPairKeep[m >> 4]]);
       n[2 * h + 1] = 4 + __builtin_popcount(m >> 4);
     }
     out.Step(g[0], n[0], g[1], n[1], g[2], n[2], g[3], n[3]);

@@ -1,5 +1,6 @@
-// Block steps shared by the SSSE3 and AVX2 kernels. Every function here has internal linkage, so
-// each kernel file gets its own copy compiled for its own instruction set.
+// Block steps of the SSSE3 kernels and the shuffle tables that the AVX2 kernels share with them.
+// Every function here has internal linkage, so each kernel file gets its own copy compiled for
+// its own instruction set.
 //
 // Utf8Block8To16 / Utf8Block8To32 decode exactly eight characters of one to three bytes from a
 // 32-byte window: the positions of the first nine sequence starts (bytes that are not 80..BF)
@@ -159,23 +160,6 @@ struct LanePacking {
 };
 constexpr LanePacking kLanePacking{};
 
-// 16-bit lanes kept of four [unit, second unit] pairs: the first always, the second when bit j
-// of the index is set.
-struct PairKeep {
-  unsigned char keep[16];
-  constexpr PairKeep() : keep() {
-    for (int m = 0; m < 16; ++m) {
-      unsigned k = 0;
-      for (int j = 0; j < 4; ++j) {
-        k |= (1u << (2 * j)) | ((static_cast<unsigned>(m >> j) & 1u) << (2 * j + 1));
-      }
-      keep[m] = static_cast<unsigned char>(k);
-    }
-  }
-  constexpr unsigned char operator[](unsigned m) const { return keep[m]; }
-};
-constexpr PairKeep kPairKeep{};
-
 // Decodes the characters of one- and two-byte UTF-8 that start in the 8 positions at s (the
 // 16 bytes at s are in v): their UTF-16 values packed into the low lanes of `values`, their
 // number in `count` (4 to 8) and the bytes they take in `used` (8 or 9). False when a lead is
@@ -328,42 +312,6 @@ inline bool Utf8Block8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF3
   target = d;
   return took;
 }
-
-// Byte shuffles that pack four 32-bit lanes of UTF-8 bytes, stored last byte first (byte 0 of a
-// lane is the character's last byte, byte 2 its first of three), into the characters' bytes in
-// order. Bits 2j and 2j+1 of the index say that lane j takes at least two and three bytes.
-// Lanes that take two bytes also carry the halves of a surrogate pair (two bytes each).
-struct QuadPacking {
-  unsigned char shuffle[256][16];
-  constexpr QuadPacking() : shuffle() {
-    for (int m = 0; m < 256; ++m) {
-      int k = 0;
-      for (int j = 0; j < 4; ++j) {
-        const int len = 1 + ((m >> (2 * j)) & 1) + ((m >> (2 * j + 1)) & 1);
-        for (int b = len - 1; b >= 0; --b) shuffle[m][k++] = static_cast<unsigned char>(4 * j + b);
-      }
-      while (k < 16) shuffle[m][k++] = 0x80;
-    }
-  }
-};
-constexpr QuadPacking kQuadPacking{};
-
-// The same for lanes of one to four bytes: bit j of the index adds one byte to lane j, bit
-// 4 + j adds two.
-struct Quad4Packing {
-  unsigned char shuffle[256][16];
-  constexpr Quad4Packing() : shuffle() {
-    for (int m = 0; m < 256; ++m) {
-      int k = 0;
-      for (int j = 0; j < 4; ++j) {
-        const int len = 1 + ((m >> j) & 1) + 2 * ((m >> (4 + j)) & 1);
-        for (int b = len - 1; b >= 0; --b) shuffle[m][k++] = static_cast<unsigned char>(4 * j + b);
-      }
-      while (k < 16) shuffle[m][k++] = 0x80;
-    }
-  }
-};
-constexpr Quad4Packing kQuad4Packing{};
 
 // Byte shuffles that pack eight 16-bit lanes of [lead, trail] pairs into UTF-8: for each set
 // bit of the index (lane i is ASCII) only the lane's first byte is kept.
