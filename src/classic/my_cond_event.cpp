@@ -1,20 +1,27 @@
 // CMyCondEvent: a condition on a pulsed auto-reset kernel event, waited on with a CMyMutex.
-#include <type_traits>
-
 #include "platform/kernel.h"
 #include "vesk/classic/classic.h"
 
 namespace platform = vesk::platform;
 
-static_assert(std::is_same<platform::HANDLE, void*>::value, "handles are stored as void*");
+// The object's one member holds the owner's hold on the kernel event (platform/kernel.h): the
+// handle on Windows, the object itself on Linux.
+static_assert(sizeof(platform::OwnedEvent) == sizeof(void*), "the hold fits the member");
 
-CMyCondEvent::CMyCondEvent() : m_hEvent(platform::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+namespace {
 
-CMyCondEvent::~CMyCondEvent() { platform::CloseHandle(m_hEvent); }
+platform::OwnedEvent Held(void* member) { return static_cast<platform::OwnedEvent>(member); }
+
+}  // namespace
+
+CMyCondEvent::CMyCondEvent()
+    : m_hEvent(platform::OwnEvent(platform::CreateEventA(nullptr, FALSE, FALSE, nullptr))) {}
+
+CMyCondEvent::~CMyCondEvent() { platform::CloseOwnedEvent(Held(m_hEvent)); }
 
 int CMyCondEvent::wait(CMyMutex& mutex) {
   mutex.release();
-  platform::WaitForSingleObject(m_hEvent, INFINITE);
+  platform::WaitForOwnedEvent(Held(m_hEvent), INFINITE);
   mutex.acquire();
   return 0;
 }
@@ -23,7 +30,7 @@ int CMyCondEvent::wait(CMyMutex& mutex, int timeout_ms) {
   // The time-out is an unsigned count of milliseconds, so -1 is INFINITE: no limit.
   const platform::DWORD milliseconds = static_cast<platform::DWORD>(timeout_ms);
   mutex.release();
-  const platform::DWORD result = platform::WaitForSingleObject(m_hEvent, milliseconds);
+  const platform::DWORD result = platform::WaitForOwnedEvent(Held(m_hEvent), milliseconds);
   mutex.acquire();
   return result == WAIT_TIMEOUT ? 1 : 0;
 }
@@ -31,7 +38,7 @@ int CMyCondEvent::wait(CMyMutex& mutex, int timeout_ms) {
 // A pulse of the auto-reset event releases at most one thread waiting at this moment and is
 // forgotten when none waits; broadcast is deliberately the same operation.
 int CMyCondEvent::signal() {
-  platform::PulseEvent(m_hEvent);
+  platform::PulseOwnedEvent(Held(m_hEvent));
   return 0;
 }
 

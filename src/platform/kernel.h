@@ -61,6 +61,31 @@
   X(ULONG, RemoveVectoredExceptionHandler, (PVOID handle), (handle))                              \
   X(BOOL, DisableThreadLibraryCalls, (HMODULE module), (module))
 
+// X(result, name, parameters, arguments) for every call on an owned kernel object.
+//
+// The library's own classes own the events and semaphores they create for their whole life and
+// close them only once no thread uses them any more, so they keep an owner's hold instead of the
+// bare handle: OwnEvent and OwnSemaphore turn a handle just created into the hold (0 stays 0),
+// the calls on a hold behave exactly as the calls of the same name on its handle (on a hold of
+// 0 they fail as on handle 0), and CloseOwned* closes the handle and ends the hold. On Windows
+// the hold is the handle itself. On Linux it is the object: the calls reach it without a look-up
+// in the handle table and without taking a reference each time, while the handle stays valid for
+// any other caller until it is closed.
+#define VESK_OWNED_KERNEL_CALLS(X)                                                           \
+  X(OwnedEvent, OwnEvent, (HANDLE event), (event))                                           \
+  X(BOOL, SetOwnedEvent, (OwnedEvent event), (event))                                        \
+  X(BOOL, ResetOwnedEvent, (OwnedEvent event), (event))                                      \
+  X(BOOL, PulseOwnedEvent, (OwnedEvent event), (event))                                      \
+  X(DWORD, WaitForOwnedEvent, (OwnedEvent event, DWORD milliseconds), (event, milliseconds)) \
+  X(BOOL, CloseOwnedEvent, (OwnedEvent event), (event))                                      \
+  X(OwnedSemaphore, OwnSemaphore, (HANDLE semaphore), (semaphore))                           \
+  X(BOOL, ReleaseOwnedSemaphore,                                                             \
+    (OwnedSemaphore semaphore, LONG release_count, LONG * previous_count),                   \
+    (semaphore, release_count, previous_count))                                              \
+  X(DWORD, WaitForOwnedSemaphore, (OwnedSemaphore semaphore, DWORD milliseconds),            \
+    (semaphore, milliseconds))                                                               \
+  X(BOOL, CloseOwnedSemaphore, (OwnedSemaphore semaphore), (semaphore))
+
 #if defined(_WIN32)
 #include "platform/win32/kernel_win32.h"
 #else
@@ -76,6 +101,7 @@ namespace platform {
 namespace seam {
 struct KernelCalls {
   VESK_KERNEL_CALLS(VESK_SEAM_ENTRY)
+  VESK_OWNED_KERNEL_CALLS(VESK_SEAM_ENTRY)
 };
 extern KernelCalls g_kernel_calls;
 }  // namespace seam
@@ -89,6 +115,7 @@ extern KernelCalls g_kernel_calls;
 
 inline namespace VESK_CALLS_NAMESPACE {
 VESK_KERNEL_CALLS(VESK_KERNEL_FORWARD)
+VESK_OWNED_KERNEL_CALLS(VESK_KERNEL_FORWARD)
 }  // namespace VESK_CALLS_NAMESPACE
 
 #undef VESK_KERNEL_FORWARD

@@ -68,6 +68,7 @@ Result Failed() {
     return (backend::name)arguments;                               \
   }
 VESK_KERNEL_CALLS(VESK_SEAM_WRAPPER)
+VESK_OWNED_KERNEL_CALLS(VESK_SEAM_WRAPPER)
 VESK_CRT_CALLS(VESK_SEAM_WRAPPER)
 #undef VESK_SEAM_WRAPPER
 
@@ -79,7 +80,8 @@ void* SeamAllocateCell(std::size_t size) {
 }  // namespace
 
 #define VESK_SEAM_DEFAULT(result, name, parameters, arguments) &Seam_##name,
-KernelCalls g_kernel_calls = {VESK_KERNEL_CALLS(VESK_SEAM_DEFAULT)};
+KernelCalls g_kernel_calls = {VESK_KERNEL_CALLS(VESK_SEAM_DEFAULT)
+                                  VESK_OWNED_KERNEL_CALLS(VESK_SEAM_DEFAULT)};
 CrtCalls g_crt_calls = {VESK_CRT_CALLS(VESK_SEAM_DEFAULT)};
 #undef VESK_SEAM_DEFAULT
 CellCalls g_cell_calls = {&SeamAllocateCell};

@@ -39,8 +39,8 @@ class KernelSemaphore {
   vp::HANDLE handle_;
 };
 
-// CMySemaphore holds nothing but its kernel handle, at the object's own address; the count is
-// read through it.
+// CMySemaphore holds nothing but its owner's hold on the kernel semaphore, at the object's own
+// address; the count is read through it, as CountOf reads it through a handle.
 class ClassicSemaphore {
  public:
   static constexpr long kMaximum = 256000;
@@ -48,7 +48,13 @@ class ClassicSemaphore {
 
   void Post() { semaphore_.post(); }
   void Wait() { semaphore_.wait(); }
-  long Count() { return CountOf(*reinterpret_cast<vp::HANDLE*>(&semaphore_)); }
+  long Count() {
+    const auto held = static_cast<vp::OwnedSemaphore>(*reinterpret_cast<void**>(&semaphore_));
+    if (vp::WaitForOwnedSemaphore(held, 0) != WAIT_OBJECT_0) return 0;
+    vp::LONG previous = -1;
+    EXPECT_NE(vp::ReleaseOwnedSemaphore(held, 1, &previous), FALSE);
+    return static_cast<long>(previous) + 1;
+  }
 
  private:
   CMySemaphore semaphore_;

@@ -143,6 +143,8 @@ HANDLE InsertObject(KernelObject* object, int extra_refs, ObjectRef* refs) {
     if (generation == 0) generation = 1;
     slot->object = object;
     slot->next_free = 0;
+    object->handle_ = MakeHandle(index, generation);
+    object->slot_ = index;
     slot->state.store(generation | kOpen | static_cast<std::uint64_t>(extra_refs) * kRefOne,
                       std::memory_order_release);
   }
@@ -170,6 +172,10 @@ ObjectRef LookupHandle(HANDLE handle, ObjectType type) {
   ObjectRef ref = LookupHandle(handle);
   if (ref && ref.get()->type() != type) ref.Reset();
   return ref;
+}
+
+void DropObjectReference(KernelObject* object) {
+  if (object != nullptr) DropReference(object->slot_);
 }
 
 bool CloseTableHandle(HANDLE handle) {

@@ -21,6 +21,8 @@ namespace posix {
 
 enum class ObjectType : std::uint8_t { kEvent, kSemaphore, kThread };
 
+class ObjectRef;
+
 // An object behind a handle. Destroyed through the table only.
 class KernelObject {
  public:
@@ -30,9 +32,16 @@ class KernelObject {
   KernelObject& operator=(const KernelObject&) = delete;
 
   ObjectType type() const { return type_; }
+  // The handle the table gave the object (it may since have been closed).
+  HANDLE handle() const { return handle_; }
 
  private:
+  friend HANDLE InsertObject(KernelObject* object, int extra_refs, ObjectRef* refs);
+  friend void DropObjectReference(KernelObject* object);
+
   const ObjectType type_;
+  HANDLE handle_ = nullptr;  // set once, before the handle is published
+  std::uint32_t slot_ = 0;
 };
 
 // One reference to the object of a slot; the object stays alive while the reference is held,
@@ -51,6 +60,12 @@ class ObjectRef {
 
   explicit operator bool() const { return object_ != nullptr; }
   KernelObject* get() const { return object_; }
+  // Hands the reference over to the caller, who drops it with DropObjectReference.
+  KernelObject* Detach() {
+    KernelObject* object = object_;
+    object_ = nullptr;
+    return object;
+  }
   // Drops the reference (the object may be destroyed here).
   void Reset();
 
@@ -72,6 +87,9 @@ ObjectRef LookupHandle(HANDLE handle, ObjectType type);
 
 // Closes an open handle: true once, false for every other value.
 bool CloseTableHandle(HANDLE handle);
+
+// Drops a reference that ObjectRef::Detach handed over (the object may be destroyed here).
+void DropObjectReference(KernelObject* object);
 
 }  // namespace posix
 }  // namespace platform

@@ -77,10 +77,20 @@ struct EXCEPTION_POINTERS {
 
 using PVECTORED_EXCEPTION_HANDLER = LONG (*)(EXCEPTION_POINTERS*);
 
-// Every call of the list, defined in this directory's sources.
+// An owner's hold on an event or a semaphore (platform/kernel.h): the object itself, with one
+// reference of its own.
+namespace posix {
+class EventObject;
+class SemaphoreObject;
+}  // namespace posix
+using OwnedEvent = posix::EventObject*;
+using OwnedSemaphore = posix::SemaphoreObject*;
+
+// Every call of the lists, defined in this directory's sources.
 namespace backend {
 #define VESK_POSIX_CALL(result, name, parameters, arguments) result name parameters;
 VESK_KERNEL_CALLS(VESK_POSIX_CALL)
+VESK_OWNED_KERNEL_CALLS(VESK_POSIX_CALL)
 #undef VESK_POSIX_CALL
 }  // namespace backend
 

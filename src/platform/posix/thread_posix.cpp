@@ -70,7 +70,7 @@ class ThreadObject final : public Waitable {
     GrantAllLocked(&wakes);
   }
 
-  bool TryConsumeLocked() override { return ended_; }
+  bool TryConsumeLocked(bool) override { return ended_; }
 
   const std::uint32_t id_;
   const LPTHREAD_START_ROUTINE start_;

@@ -67,7 +67,7 @@ void Waitable::GrantAllLocked(WakeList* wakes) {
 DWORD Waitable::Wait(DWORD milliseconds) {
   Waiter waiter;
   lock_.Lock();
-  if (TryConsumeLocked()) {
+  if (TryConsumeLocked(milliseconds != 0)) {
     lock_.Unlock();
     return WAIT_OBJECT_0;
   }
@@ -91,7 +91,20 @@ DWORD Waitable::Wait(DWORD milliseconds) {
   FutexLockGuard guard(lock_);
   if (waiter.granted.load(std::memory_order_acquire) != 0) return WAIT_OBJECT_0;
   RemoveLocked(&waiter);
+  if (!HasWaitersLocked()) QueueEmptiedLocked();
   return WAIT_TIMEOUT;
+}
+
+DWORD WaitFor(KernelObject* object, DWORD milliseconds) {
+  switch (object->type()) {
+    case ObjectType::kEvent:
+      return WaitForEvent(object, milliseconds);
+    case ObjectType::kSemaphore:
+      return WaitForSemaphore(object, milliseconds);
+    case ObjectType::kThread:
+      break;
+  }
+  return static_cast<Waitable*>(object)->Wait(milliseconds);
 }
 
 }  // namespace posix
@@ -103,7 +116,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   if (!ref) return WAIT_FAILED;
   // The reference keeps the object alive for the whole wait, also when the handle is closed
   // meanwhile: the waiter then stays blocked until the object is signalled or its time runs out.
-  return static_cast<posix::Waitable*>(ref.get())->Wait(milliseconds);
+  return posix::WaitFor(ref.get(), milliseconds);
 }
 
 BOOL CloseHandle(HANDLE handle) { return posix::CloseTableHandle(handle) ? TRUE : FALSE; }

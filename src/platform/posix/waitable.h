@@ -6,6 +6,10 @@
 // event's set state, one unit of a semaphore) is consumed at that moment and a pulse reaches
 // exactly the waiters present when it happens. A waiter whose time runs out leaves the queue
 // under the lock, unless it was granted first, in which case its wait succeeds.
+//
+// Events and semaphores also keep their state in one atomic word that a call changes without
+// the lock while nobody is queued; the word says whether somebody is, and that part of it
+// changes only under the lock (see event_posix.cpp and semaphore_posix.cpp).
 #pragma once
 
 #include <atomic>
@@ -50,17 +54,24 @@ class Waitable : public KernelObject {
   explicit Waitable(ObjectType type) : KernelObject(type) {}
 
   // WAIT_OBJECT_0 when the object was signalled within `milliseconds` (consuming what the object
-  // type consumes), WAIT_TIMEOUT otherwise. 0 only tests; INFINITE never runs out.
+  // type consumes), WAIT_TIMEOUT otherwise. 0 only tests; INFINITE never runs out. Takes the
+  // lock at once: objects with a fast path try it first (WaitFor below).
   DWORD Wait(DWORD milliseconds);
 
  protected:
   // With lock_ held: if the object is signalled, consume one wait's worth and return true.
-  virtual bool TryConsumeLocked() = 0;
+  // Otherwise return false; when `will_queue` is true the caller queues itself next, which an
+  // object with a state word marks there in the same atomic step that found it not signalled.
+  virtual bool TryConsumeLocked(bool will_queue) = 0;
+  // With lock_ held, once a waiter whose time ran out has left the queue empty.
+  virtual void QueueEmptiedLocked() {}
 
   // With lock_ held: grant the oldest waiter; false when none waits.
   bool GrantOneLocked(WakeList* wakes);
   // With lock_ held: grant every waiter present.
   void GrantAllLocked(WakeList* wakes);
+  // With lock_ held: whether a thread is queued.
+  bool HasWaitersLocked() const { return head_ != nullptr; }
 
   FutexLock lock_;
 
@@ -71,6 +82,12 @@ class Waitable : public KernelObject {
   Waiter* head_ = nullptr;
   Waiter* tail_ = nullptr;
 };
+
+// WaitForSingleObject on an object of any kind: the event's and the semaphore's own wait, with
+// their fast paths, or the core's.
+DWORD WaitFor(KernelObject* object, DWORD milliseconds);
+DWORD WaitForEvent(KernelObject* event, DWORD milliseconds);          // event_posix.cpp
+DWORD WaitForSemaphore(KernelObject* semaphore, DWORD milliseconds);  // semaphore_posix.cpp
 
 }  // namespace posix
 }  // namespace platform

@@ -33,6 +33,10 @@ using ::EXCEPTION_POINTERS;
 using ::EXCEPTION_RECORD;
 using ::PVECTORED_EXCEPTION_HANDLER;
 
+// An owner's hold on an event or a semaphore (platform/kernel.h): the handle.
+using OwnedEvent = HANDLE;
+using OwnedSemaphore = HANDLE;
+
 // Every call of the list is the system's own function of that name (the Interlocked pair are
 // compiler intrinsics or inline functions in the MinGW headers).
 namespace backend {
@@ -40,6 +44,25 @@ namespace backend {
   inline result name parameters { return (::name)arguments; }
 VESK_KERNEL_CALLS(VESK_WIN32_CALL)
 #undef VESK_WIN32_CALL
+
+// An owner's hold is the handle itself.
+inline OwnedEvent OwnEvent(HANDLE event) { return event; }
+inline BOOL SetOwnedEvent(OwnedEvent event) { return ::SetEvent(event); }
+inline BOOL ResetOwnedEvent(OwnedEvent event) { return ::ResetEvent(event); }
+inline BOOL PulseOwnedEvent(OwnedEvent event) { return ::PulseEvent(event); }
+inline DWORD WaitForOwnedEvent(OwnedEvent event, DWORD milliseconds) {
+  return ::WaitForSingleObject(event, milliseconds);
+}
+inline BOOL CloseOwnedEvent(OwnedEvent event) { return ::CloseHandle(event); }
+inline OwnedSemaphore OwnSemaphore(HANDLE semaphore) { return semaphore; }
+inline BOOL ReleaseOwnedSemaphore(OwnedSemaphore semaphore, LONG release_count,
+                                  LONG* previous_count) {
+  return ::ReleaseSemaphore(semaphore, release_count, previous_count);
+}
+inline DWORD WaitForOwnedSemaphore(OwnedSemaphore semaphore, DWORD milliseconds) {
+  return ::WaitForSingleObject(semaphore, milliseconds);
+}
+inline BOOL CloseOwnedSemaphore(OwnedSemaphore semaphore) { return ::CloseHandle(semaphore); }
 }  // namespace backend
 
 }  // namespace platform
