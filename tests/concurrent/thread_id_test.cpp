@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -220,17 +221,29 @@ namespace posix = vp::posix;
 TEST(ThreadId, ReservedIdsStayUniqueThroughEveryGeneration) {
   const std::uint32_t kept = posix::ReserveThreadId();
   ASSERT_GE(kept, posix::kFirstOwnId);
-  std::set<std::uint32_t> values;
-  for (int i = 0; i < 3000; ++i) {
+  // Threads of earlier tests may still be ending and give their slots back meanwhile, so more
+  // than one slot can take turns here; each slot's own sequence is exact all the same.
+  std::map<std::uint32_t, std::uint32_t> last_generation;  // slot -> generation handed out last
+  bool wrapped = false;
+  for (int i = 0; i < 6000; ++i) {
     const std::uint32_t id = posix::ReserveThreadId();
     ASSERT_GE(id, posix::kFirstOwnId);
     ASSERT_NE(id, kept);
     ASSERT_NE(id, 0xFFFFFFFFu);
-    values.insert(id);
+    const std::uint32_t slot = id & (posix::kFirstOwnId - 1);
+    const std::uint32_t generation = id / posix::kFirstOwnId;
+    ASSERT_GE(generation, 1u);
+    ASSERT_LE(generation, 1023u);
+    const auto previous = last_generation.find(slot);
+    if (previous != last_generation.end()) {
+      // A freed slot is taken again with the next of its 1023 generations.
+      ASSERT_EQ(generation, previous->second % 1023 + 1) << "slot " << slot;
+      wrapped = wrapped || previous->second == 1023;
+    }
+    last_generation[slot] = generation;
     posix::ReleaseThreadId(id);
   }
-  // The slot freed last is taken again each time, with the next of its 1023 generations.
-  EXPECT_EQ(values.size(), 1023u);
+  EXPECT_TRUE(wrapped) << last_generation.size() << " slots took turns";
   posix::ReleaseThreadId(kept);
   posix::ReleaseThreadId(kept);  // a released id is released once
 }
