@@ -15,14 +15,40 @@ constexpr std::ptrdiff_t kScalarRun = 32;
 // Source units and target units below which the kernel is not called.
 constexpr std::ptrdiff_t kKernelMin = 16;
 
+// The short step's type, in a form that takes no part in deducing S and D (so it may be null).
+template <class S, class D>
+struct ShortStepOf {
+  using Fn = bool (*)(const S*&, const S*, D*&, D*);
+};
+
+// Tries the short step (null: none) on a whole short source before anything else runs; true when
+// it took the source. A step that refused is cleared, so the driver does not try it again.
+template <class S, class D>
+inline bool TakeShort(typename ShortStepOf<S, D>::Fn& step, const S** source, const S* se,
+                      D** target, D* de) {
+  if (step == nullptr || se - *source > kShortMax) return false;
+  const S* s = *source;
+  D* d = *target;
+  if (!step(s, se, d, de)) {
+    step = nullptr;
+    return false;
+  }
+  *source = s;
+  *target = d;
+  return true;
+}
+
 template <class S>
 inline const S* ScalarStop(const S* s, const S* se) {
   return se - s > kScalarRun ? s + kScalarRun : se;
 }
 
-// Runs kernel and scalar core in turn. `scalar(s, stop, d)` converts from s up to stop.
+// Runs kernel and scalar core in turn. `scalar(s, stop, d)` converts from s up to stop. A short
+// step (null: none) is tried once, after a kernel pass that leaves at most kShortMax units: it
+// takes all of them or nothing. (The callers try it on a short source before calling here.)
 template <class S, class D, class Scalar>
-ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*), const S** source, const S* se,
+ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*),
+                    typename ShortStepOf<S, D>::Fn short_step, const S** source, const S* se,
                     D** target, D* de, Scalar scalar) {
   const S* s = *source;
   D* d = *target;
@@ -37,6 +63,13 @@ ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*), const S** sour
       if (s >= se) {
         r = ConvertOk;
         break;
+      }
+      if (short_step != nullptr && se - s <= kShortMax) {
+        if (short_step(s, se, d, de)) {
+          r = ConvertOk;
+          break;
+        }
+        short_step = nullptr;
       }
       r = scalar(s, ScalarStop(s, se), d);
       if (r != kPaused) break;
@@ -56,9 +89,12 @@ KernelFn<S, D> Pick(const Kernels* k, KernelFn<S, D> Kernels::*member) {
 }
 
 // The six converters over one dispatch table (null: the scalar core alone).
-ConvertResult UTF8toUTF16With(const Kernels* k, const VeskUTF8** source, const VeskUTF8* sourceEnd,
-                              VeskUTF16** target, VeskUTF16* targetEnd) {
-  return Drive(Pick(k, &Kernels::utf8to16), source, sourceEnd, target, targetEnd,
+inline ConvertResult UTF8toUTF16With(const Kernels* k, bool shortSteps, const VeskUTF8** source,
+                                     const VeskUTF8* sourceEnd, VeskUTF16** target,
+                                     VeskUTF16* targetEnd) {
+  ShortStepOf<VeskUTF8, VeskUTF16>::Fn step = shortSteps ? ShortUtf8To16 : nullptr;
+  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  return Drive(Pick(k, &Kernels::utf8to16), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF16*& d) {
                  return ScalarUTF8toUTF16(s, sourceEnd, stop, d, targetEnd);
                });
@@ -66,17 +102,19 @@ ConvertResult UTF8toUTF16With(const Kernels* k, const VeskUTF8** source, const V
 
 ConvertResult UTF8toUTF32With(const Kernels* k, const VeskUTF8** source, const VeskUTF8* sourceEnd,
                               VeskUTF32** target, VeskUTF32* targetEnd) {
-  return Drive(Pick(k, &Kernels::utf8to32), source, sourceEnd, target, targetEnd,
+  return Drive(Pick(k, &Kernels::utf8to32), nullptr, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF32*& d) {
                  return ScalarUTF8toUTF32(s, sourceEnd, stop, d, targetEnd);
                });
 }
 
-ConvertResult UTF16toUTF8With(const Kernels* k, const VeskUTF16** source,
-                              const VeskUTF16* sourceEnd, VeskUTF8** target, VeskUTF8* targetEnd,
-                              ConvertFlags flags) {
+inline ConvertResult UTF16toUTF8With(const Kernels* k, bool shortSteps, const VeskUTF16** source,
+                                     const VeskUTF16* sourceEnd, VeskUTF8** target,
+                                     VeskUTF8* targetEnd, ConvertFlags flags) {
+  ShortStepOf<VeskUTF16, VeskUTF8>::Fn step = shortSteps ? ShortUtf16To8 : nullptr;
+  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
   const bool lenient = flags != ConvertStrict;
-  return Drive(Pick(k, &Kernels::utf16to8), source, sourceEnd, target, targetEnd,
+  return Drive(Pick(k, &Kernels::utf16to8), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF8*& d) {
                  return ScalarUTF16toUTF8(s, sourceEnd, stop, d, targetEnd, lenient);
                });
@@ -86,7 +124,7 @@ ConvertResult UTF16toUTF32With(const Kernels* k, const VeskUTF16** source,
                                const VeskUTF16* sourceEnd, VeskUTF32** target, VeskUTF32* targetEnd,
                                ConvertFlags flags) {
   const bool lenient = flags != ConvertStrict;
-  return Drive(Pick(k, &Kernels::utf16to32), source, sourceEnd, target, targetEnd,
+  return Drive(Pick(k, &Kernels::utf16to32), nullptr, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF32*& d) {
                  return ScalarUTF16toUTF32(s, sourceEnd, stop, d, targetEnd, lenient);
                });
@@ -98,7 +136,7 @@ ConvertResult UTF32toUTF8With(const Kernels* k, const VeskUTF32** source,
   const bool lenient = flags != ConvertStrict;
   bool recorded = false;
   const ConvertResult r =
-      Drive(Pick(k, &Kernels::utf32to8), source, sourceEnd, target, targetEnd,
+      Drive(Pick(k, &Kernels::utf32to8), nullptr, source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF8*& d) {
               return ScalarUTF32toUTF8(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
             });
@@ -111,7 +149,7 @@ ConvertResult UTF32toUTF16With(const Kernels* k, const VeskUTF32** source,
   const bool lenient = flags != ConvertStrict;
   bool recorded = false;
   const ConvertResult r =
-      Drive(Pick(k, &Kernels::utf32to16), source, sourceEnd, target, targetEnd,
+      Drive(Pick(k, &Kernels::utf32to16), nullptr, source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF16*& d) {
               return ScalarUTF32toUTF16(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
             });
@@ -122,7 +160,8 @@ ConvertResult UTF32toUTF16With(const Kernels* k, const VeskUTF32** source,
 
 ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
                             VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags /*flags*/) {
-  return UTF8toUTF16With(LevelTable(level), source, sourceEnd, target, targetEnd);
+  return UTF8toUTF16With(LevelTable(level), LevelShortSteps(level), source, sourceEnd, target,
+                         targetEnd);
 }
 
 ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
@@ -132,7 +171,8 @@ ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8
 
 ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
                             VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
-  return UTF16toUTF8With(LevelTable(level), source, sourceEnd, target, targetEnd, flags);
+  return UTF16toUTF8With(LevelTable(level), LevelShortSteps(level), source, sourceEnd, target,
+                         targetEnd, flags);
 }
 
 ConvertResult UTF16toUTF32At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
@@ -154,6 +194,7 @@ ConvertResult UTF32toUTF16At(Level level, const VeskUTF32** source, const VeskUT
 }  // namespace vesk
 
 // The exported converters run the table of the level chosen for the process.
+using vesk::unicode::ChosenShortSteps;
 using vesk::unicode::ChosenTable;
 
 extern "C" {
@@ -161,7 +202,8 @@ extern "C" {
 VESK_API ConvertResult ConvertUTF8toUTF16(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                           VeskUTF16** target, VeskUTF16* targetEnd,
                                           ConvertFlags /*flags*/) {
-  return vesk::unicode::UTF8toUTF16With(ChosenTable(), source, sourceEnd, target, targetEnd);
+  return vesk::unicode::UTF8toUTF16With(ChosenTable(), ChosenShortSteps(), source, sourceEnd,
+                                        target, targetEnd);
 }
 
 VESK_API ConvertResult ConvertUTF8toUTF32(const VeskUTF8** source, const VeskUTF8* sourceEnd,
@@ -173,7 +215,8 @@ VESK_API ConvertResult ConvertUTF8toUTF32(const VeskUTF8** source, const VeskUTF
 VESK_API ConvertResult ConvertUTF16toUTF8(const VeskUTF16** source, const VeskUTF16* sourceEnd,
                                           VeskUTF8** target, VeskUTF8* targetEnd,
                                           ConvertFlags flags) {
-  return vesk::unicode::UTF16toUTF8With(ChosenTable(), source, sourceEnd, target, targetEnd, flags);
+  return vesk::unicode::UTF16toUTF8With(ChosenTable(), ChosenShortSteps(), source, sourceEnd,
+                                        target, targetEnd, flags);
 }
 
 VESK_API ConvertResult ConvertUTF32toUTF8(const VeskUTF32** source, const VeskUTF32* sourceEnd,

@@ -10,6 +10,7 @@
 // written units as the scalar core alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vesk/unicode/convert.h>
@@ -74,6 +75,17 @@ const Kernels* Avx512Kernels();
 const Kernels* LevelTable(Level level);
 // LevelTable(ChosenLevel()), found once; never null (a table without kernels for the scalar level).
 const Kernels* ChosenTable();
+
+// Short steps, for the SSE level and above: a whole source of at most kShortMax units that is all
+// ASCII and fits before the target end, converted with overlapping vector loads and stores, or
+// nothing (false). Built with the x86 kernels; the driver tries them when few units are left.
+constexpr std::ptrdiff_t kShortMax = 64;
+bool ShortUtf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de);
+bool ShortUtf16To8(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de);
+// True when the level is available and runs the short steps.
+bool LevelShortSteps(Level level);
+// LevelShortSteps(ChosenLevel()).
+bool ChosenShortSteps();
 
 // The six converters at a forced level. A level that is not available runs the scalar core.
 ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,

@@ -13,6 +13,8 @@ constexpr Kernels kNoKernels = {nullptr, nullptr, nullptr, nullptr, nullptr, nul
 
 // Null until the first exported call has looked. Racing first calls find the same table.
 std::atomic<const Kernels*> g_chosen_table{nullptr};
+// -1 until looked at, then whether the chosen level runs the short steps.
+std::atomic<int> g_chosen_short_steps{-1};
 
 const Kernels* OwnKernels(Level level) {
   switch (level) {
@@ -60,6 +62,19 @@ Level ChosenLevel() { return cpu::Chosen(cpu::Unit::kUnicode); }
 const Kernels* LevelTable(Level level) {
   if (!LevelAvailable(level)) return nullptr;
   return level == Level::kAvx512 ? Avx512Table() : OwnKernels(level);
+}
+
+bool LevelShortSteps(Level level) {
+  return level >= Level::kSse && SseKernels() != nullptr && LevelAvailable(level);
+}
+
+bool ChosenShortSteps() {
+  int on = g_chosen_short_steps.load(std::memory_order_relaxed);
+  if (on < 0) {
+    on = LevelShortSteps(ChosenLevel()) ? 1 : 0;
+    g_chosen_short_steps.store(on, std::memory_order_relaxed);
+  }
+  return on != 0;
 }
 
 const Kernels* ChosenTable() {

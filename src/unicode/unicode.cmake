@@ -15,9 +15,11 @@ if(VESK_CPU_X86)
     ${CMAKE_CURRENT_LIST_DIR}/kernels_avx512_utf16_utf32.cpp)
   target_sources(vesk_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/kernels_sse.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/short_steps_sse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kernels_avx2.cpp
     ${_vesk_avx512_files})
-  vesk_cpu_kernel(sse ${CMAKE_CURRENT_LIST_DIR}/kernels_sse.cpp)
+  vesk_cpu_kernel(sse ${CMAKE_CURRENT_LIST_DIR}/kernels_sse.cpp
+                  ${CMAKE_CURRENT_LIST_DIR}/short_steps_sse.cpp)
   vesk_cpu_kernel(avx2 ${CMAKE_CURRENT_LIST_DIR}/kernels_avx2.cpp)
   vesk_cpu_kernel(avx512 ${_vesk_avx512_files})
 else()

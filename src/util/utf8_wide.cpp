@@ -11,6 +11,10 @@
 // (Decoding goes through a stack buffer because making room in a char16_t string writes every
 // new unit once more: appending from a cache-hot buffer is the cheaper of the two extra passes.
 // Encoding sizes the byte string directly: its fill is a plain memset.)
+//
+// A short text takes one engine call into a small stack buffer that holds the most it can give,
+// and the result is constructed from that buffer: one allocation of the exact size, no fill and
+// no trimming. One call into a target that cannot fill gives what the piece-wise passes give.
 #include <limits.h>
 #include <stddef.h>
 
@@ -140,17 +144,42 @@ ConvertResult AppendUtf16AsUtf8(NarrowString& out, const WideChar* text, size_t 
 
 size_t MeasureWide(const WideChar* text) { return std::char_traits<WideChar>::length(text); }
 
+namespace {
+
+// Texts of at most this many input units are short.
+constexpr size_t kShortText = 256;
+
+WideString ShortUtf8ToWide(const char* text, size_t size) {
+  // A byte gives at most one unit (a four-byte sequence two for four bytes).
+  VeskUTF16 buffer[kShortText];
+  const VeskUTF8* source = reinterpret_cast<const VeskUTF8*>(text);
+  VeskUTF16* target = buffer;
+  ConvertUTF8toUTF16(&source, source + size, &target, buffer + size, ConvertLenient);
+  return WideString(buffer, static_cast<size_t>(target - buffer));
+}
+
+NarrowString ShortWideToUtf8(const WideChar* text, size_t size) {
+  // A unit gives at most three bytes (a pair four for two units).
+  VeskUTF8 buffer[3 * kShortText];
+  const VeskUTF16* source = text;
+  VeskUTF8* target = buffer;
+  ConvertUTF16toUTF8(&source, source + size, &target, buffer + 3 * size, ConvertLenient);
+  return NarrowString(reinterpret_cast<const char*>(buffer), static_cast<size_t>(target - buffer));
+}
+
+}  // namespace
 }  // namespace detail
 
 WideString Utf8ToWideString(const char* text, int length) {
-  WideString out;
-  if (text == nullptr) return out;
+  if (text == nullptr) return WideString();
   size_t size = static_cast<size_t>(length);
   if (length < 0) {
     size = std::char_traits<char>::length(text);
-    if (size > static_cast<size_t>(INT_MAX)) return out;
+    if (size > static_cast<size_t>(INT_MAX)) return WideString();
   }
-  if (size == 0) return out;
+  if (size == 0) return WideString();
+  if (size <= detail::kShortText) return detail::ShortUtf8ToWide(text, size);
+  WideString out;
   detail::AppendUtf8AsUtf16(out, text, size);
   return out;
 }
@@ -161,14 +190,15 @@ WideString Utf8ToWideString(const NarrowString& text) {
 }
 
 NarrowString WideStringToUtf8(const WideChar* text, int length) {
-  NarrowString out;
-  if (text == nullptr) return out;
+  if (text == nullptr) return NarrowString();
   size_t size = static_cast<size_t>(length);
   if (length < 0) {
     size = detail::MeasureWide(text);
-    if (size > static_cast<size_t>(INT_MAX)) return out;
+    if (size > static_cast<size_t>(INT_MAX)) return NarrowString();
   }
-  if (size == 0) return out;
+  if (size == 0) return NarrowString();
+  if (size <= detail::kShortText) return detail::ShortWideToUtf8(text, size);
+  NarrowString out;
   // Lenient: an unpaired surrogate becomes its own three-byte form, a final high surrogate is
   // dropped (ConvertSourceTruncated); either way the bytes written so far are the result.
   detail::AppendUtf16AsUtf8(out, text, size, ConvertLenient);

@@ -399,8 +399,8 @@ std::vector<std::size_t> Rooms(AtFn<S, D> fn, const std::vector<S>& src, std::mt
 template <class S, class D>
 void Differential(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   std::mt19937 rng(seed);
-  const std::size_t sizes[] = {1,  7,  15,  16,  17,  31,  32,  33,  63,  64,  65,  67, 95,
-                               96, 97, 100, 127, 128, 129, 255, 256, 257, 511, 512, 513};
+  const std::size_t sizes[] = {1,  4,  7,  8,  9,   15,  16,  17,  31,  32,  33,  40,  63,  64, 65,
+                               67, 95, 96, 97, 100, 127, 128, 129, 255, 256, 257, 511, 512, 513};
   for (Profile p : kProfiles) {
     for (std::size_t n : sizes) {
       const std::vector<S> src = Encode<S>(RandomText(rng, p, n));
@@ -547,7 +547,8 @@ template <class S, class D>
 void GuardedRuns(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   std::mt19937 rng(seed);
   for (Profile p : kProfiles) {
-    for (std::size_t n : {0, 1, 2, 3, 5, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 129, 257}) {
+    for (std::size_t n :
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 100, 129, 257}) {
       std::vector<S> text = Encode<S>(RandomText(rng, p, n));
       if (p == Profile::kEdges && !text.empty()) text.back() = static_cast<S>(rng());
       guarded::Region src_mem(text.size() * sizeof(S));

@@ -163,7 +163,7 @@ TEST(Utf8ToWideString, MatchesPassesAroundBoundaries) {
     inserts.push_back(s);
   }
   std::vector<size_t> offsets;
-  for (size_t base : {0u, 512u, 1024u, 4096u, 8192u, 16384u}) {
+  for (size_t base : {0u, 256u, 512u, 1024u, 4096u, 8192u, 16384u}) {
     for (size_t d = 0; d < 8; ++d) {
       if (base >= d) offsets.push_back(base - d);
       offsets.push_back(base + d);
@@ -214,8 +214,10 @@ TEST(WideStringToUtf8, MatchesPassesOnRandomText) {
 }
 
 TEST(WideStringToUtf8, MatchesPassesAroundPieceEdges) {
-  // Three-byte and four-byte characters straddling every output offset near the piece sizes.
-  for (size_t units : {5461u, 5462u, 5463u, 8191u, 8192u, 16383u, 16384u, 16385u}) {
+  // Three-byte and four-byte characters straddling every output offset near the piece sizes, and
+  // texts just below and above the short-text size.
+  for (size_t units : {250u, 251u, 252u, 253u, 254u, 255u, 256u, 5461u, 5462u, 5463u, 8191u, 8192u,
+                       16383u, 16384u, 16385u}) {
     for (const WideString& insert :
          {Units({0x20AC}), Units({0xD83D, 0xDE00}), Units({0xD800}), Units({0xDC00, 0x41})}) {
       WideString text(units, static_cast<vesk::WideChar>(0x4E2D));
