@@ -1,10 +1,12 @@
 // Whole-string conversions against their peers, over the same corpora.
 //
 // UTF-8 <-> wide: vesk::util against the engine converting into a ready buffer (the ceiling),
-// ICU's u_strFromUTF8 / u_strToUTF8 into a string (preflight, then convert) and glibc's iconv into
-// a string. Locale <-> wide in C.UTF-8: vesk::util against one mbrtowc / wcrtomb call per
-// character. Corpora: ASCII, Latin, Cyrillic, CJK, emoji and mixed text, 64 KiB and 16 MiB of
-// UTF-8 each. Throughput is counted in UTF-8 bytes, so every row of a corpus compares directly.
+// ICU's u_strFromUTF8 / u_strToUTF8 into a string (preflight, then convert), glibc's iconv into
+// a string and, where CMake found Qt 5, QString::fromUtf8 / QString::toUtf8 (the peer for short
+// texts). Locale <-> wide in C.UTF-8: vesk::util against one mbrtowc / wcrtomb call per
+// character. Corpora: ASCII, Latin, Cyrillic, CJK, emoji and mixed text, 40 bytes, 4 KiB, 64 KiB
+// and 16 MiB of UTF-8 each. Throughput is counted in UTF-8 bytes, so every row of a corpus
+// compares directly.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <limits.h>
@@ -20,6 +22,11 @@
 
 #include <vesk/unicode/convert.h>
 #include <vesk/util/string_convert.h>
+
+#if defined(VESK_BENCH_QT)
+#include <QByteArray>
+#include <QString>
+#endif
 
 namespace {
 
@@ -156,6 +163,17 @@ void BM_Utf8ToWide_IconvString(benchmark::State& state, const Corpus* c) {
   SetBytes(state, *c);
 }
 
+#if defined(VESK_BENCH_QT)
+void BM_Utf8ToWide_QtString(benchmark::State& state, const Corpus* c) {
+  const int length = static_cast<int>(c->utf8.size());
+  for (auto _ : state) {
+    QString out = QString::fromUtf8(c->utf8.data(), length);
+    benchmark::DoNotOptimize(out.constData());
+  }
+  SetBytes(state, *c);
+}
+#endif
+
 // ---- wide -> UTF-8 ----------------------------------------------------------------------
 
 void BM_WideToUtf8_Vesk(benchmark::State& state, const Corpus* c) {
@@ -208,6 +226,17 @@ void BM_WideToUtf8_IconvString(benchmark::State& state, const Corpus* c) {
   iconv_close(cd);
   SetBytes(state, *c);
 }
+
+#if defined(VESK_BENCH_QT)
+void BM_WideToUtf8_QtString(benchmark::State& state, const Corpus* c) {
+  const QString text = QString::fromUtf16(c->wide.data(), static_cast<int>(c->wide.size()));
+  for (auto _ : state) {
+    QByteArray out = text.toUtf8();
+    benchmark::DoNotOptimize(out.constData());
+  }
+  SetBytes(state, *c);
+}
+#endif
 
 // ---- locale (C.UTF-8) <-> wide ----------------------------------------------------------
 
@@ -285,9 +314,12 @@ void BM_WideToLocale_PerCharacter(benchmark::State& state, const Corpus* c) {
 int main(int argc, char** argv) {
   if (setlocale(LC_ALL, "C.UTF-8") == nullptr) return 1;
   for (const char* name : {"ascii", "latin", "cyrillic", "cjk", "emoji", "mixed"}) {
-    for (size_t bytes : {size_t{64} << 10, size_t{16} << 20}) {
+    for (size_t bytes : {size_t{40}, size_t{4} << 10, size_t{64} << 10, size_t{16} << 20}) {
       Corpus c;
-      c.name = std::string(name) + (bytes < (1u << 20) ? "/64KiB" : "/16MiB");
+      c.name =
+          std::string(name) + (bytes < 1024         ? "/" + std::to_string(bytes) + "B"
+                               : bytes < (1u << 20) ? "/" + std::to_string(bytes >> 10) + "KiB"
+                                                    : "/" + std::to_string(bytes >> 20) + "MiB");
       c.utf8 = MakeCorpus(name, bytes);
       c.wide = vesk::util::Utf8ToWideString(c.utf8);
       Corpora().push_back(std::move(c));
@@ -298,18 +330,24 @@ int main(int argc, char** argv) {
     void (*fn)(benchmark::State&, const Corpus*);
   };
   const Row rows[] = {
-      {"BM_Utf8ToWide_Vesk", BM_Utf8ToWide_Vesk},
-      {"BM_Utf8ToWide_EngineRaw", BM_Utf8ToWide_EngineRaw},
-      {"BM_Utf8ToWide_IcuString", BM_Utf8ToWide_IcuString},
-      {"BM_Utf8ToWide_IconvString", BM_Utf8ToWide_IconvString},
-      {"BM_WideToUtf8_Vesk", BM_WideToUtf8_Vesk},
-      {"BM_WideToUtf8_EngineRaw", BM_WideToUtf8_EngineRaw},
-      {"BM_WideToUtf8_IcuString", BM_WideToUtf8_IcuString},
-      {"BM_WideToUtf8_IconvString", BM_WideToUtf8_IconvString},
-      {"BM_LocaleToWide_Vesk", BM_LocaleToWide_Vesk},
-      {"BM_LocaleToWide_PerCharacter", BM_LocaleToWide_PerCharacter},
-      {"BM_WideToLocale_Vesk", BM_WideToLocale_Vesk},
-      {"BM_WideToLocale_PerCharacter", BM_WideToLocale_PerCharacter},
+    {"BM_Utf8ToWide_Vesk", BM_Utf8ToWide_Vesk},
+    {"BM_Utf8ToWide_EngineRaw", BM_Utf8ToWide_EngineRaw},
+    {"BM_Utf8ToWide_IcuString", BM_Utf8ToWide_IcuString},
+    {"BM_Utf8ToWide_IconvString", BM_Utf8ToWide_IconvString},
+#if defined(VESK_BENCH_QT)
+    {"BM_Utf8ToWide_QtString", BM_Utf8ToWide_QtString},
+#endif
+    {"BM_WideToUtf8_Vesk", BM_WideToUtf8_Vesk},
+    {"BM_WideToUtf8_EngineRaw", BM_WideToUtf8_EngineRaw},
+    {"BM_WideToUtf8_IcuString", BM_WideToUtf8_IcuString},
+    {"BM_WideToUtf8_IconvString", BM_WideToUtf8_IconvString},
+#if defined(VESK_BENCH_QT)
+    {"BM_WideToUtf8_QtString", BM_WideToUtf8_QtString},
+#endif
+    {"BM_LocaleToWide_Vesk", BM_LocaleToWide_Vesk},
+    {"BM_LocaleToWide_PerCharacter", BM_LocaleToWide_PerCharacter},
+    {"BM_WideToLocale_Vesk", BM_WideToLocale_Vesk},
+    {"BM_WideToLocale_PerCharacter", BM_WideToLocale_PerCharacter},
   };
   for (const Row& row : rows) {
     for (const Corpus& c : Corpora()) {
