@@ -2,6 +2,7 @@
 // output bytes), on both legs.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,24 @@ TEST(VeskTool, HelpVersionAndInfo) {
   EXPECT_NE(info.out.find("vesk_basics-"), std::string::npos);
   EXPECT_NE(info.out.find("version:    1.3"), std::string::npos);
   EXPECT_NE(info.out.find("fast paths: unicode "), std::string::npos);
+  // The level line shows what VESK_FORCE_LEVEL (inherited from this test) asked for; the scalar
+  // and portable levels run everywhere, so asking for them is what runs.
+  const char* forced = std::getenv("VESK_FORCE_LEVEL");
+  if (forced == nullptr || *forced == '\0') {
+    EXPECT_NE(info.out.find("VESK_FORCE_LEVEL not set"), std::string::npos) << info.out;
+  } else {
+    EXPECT_NE(info.out.find(std::string("level:      VESK_FORCE_LEVEL=") + forced + " asked"),
+              std::string::npos)
+        << info.out;
+    for (const char* always : {"scalar", "portable"}) {
+      if (std::string(forced) == always) {
+        EXPECT_NE(info.out.find(std::string("fast paths: unicode ") + always), std::string::npos)
+            << info.out;
+        EXPECT_NE(info.out.find(std::string(", ") + always + " runs"), std::string::npos)
+            << info.out;
+      }
+    }
+  }
 }
 
 }  // namespace
