@@ -1,6 +1,7 @@
 // The six exported converters and their forced-level variants: each alternates between the
 // fast kernel of a dispatch level, which takes what it can take whole, and the scalar core,
 // which takes the character (or short stretch) that the kernel left and decides every result.
+#include <atomic>
 #include <cstddef>
 
 #include "unicode/convert_internal.h"
@@ -88,12 +89,20 @@ KernelFn<S, D> Pick(const Kernels* k, KernelFn<S, D> Kernels::*member) {
   return k == nullptr ? nullptr : k->*member;
 }
 
-// The six converters over one dispatch table (null: the scalar core alone).
-inline ConvertResult UTF8toUTF16With(const Kernels* k, bool shortSteps, const VeskUTF8** source,
-                                     const VeskUTF8* sourceEnd, VeskUTF16** target,
-                                     VeskUTF16* targetEnd) {
-  ShortStepOf<VeskUTF8, VeskUTF16>::Fn step = shortSteps ? ShortUtf8To16 : nullptr;
-  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+// Kept out of line where a short step comes first, so that a call the short step answers stays a
+// few instructions (GCC and Clang; elsewhere it is only a hint the compiler may ignore).
+#if defined(__GNUC__)
+#define VESK_OUT_OF_LINE __attribute__((noinline))
+#else
+#define VESK_OUT_OF_LINE
+#endif
+
+// The six converters over one dispatch table (null: the scalar core alone). The two with short
+// steps take the step (null: none) that their callers tried first.
+VESK_OUT_OF_LINE ConvertResult UTF8toUTF16With(const Kernels* k,
+                                               ShortStepOf<VeskUTF8, VeskUTF16>::Fn step,
+                                               const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                                               VeskUTF16** target, VeskUTF16* targetEnd) {
   return Drive(Pick(k, &Kernels::utf8to16), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF16*& d) {
                  return ScalarUTF8toUTF16(s, sourceEnd, stop, d, targetEnd);
@@ -108,11 +117,11 @@ ConvertResult UTF8toUTF32With(const Kernels* k, const VeskUTF8** source, const V
                });
 }
 
-inline ConvertResult UTF16toUTF8With(const Kernels* k, bool shortSteps, const VeskUTF16** source,
-                                     const VeskUTF16* sourceEnd, VeskUTF8** target,
-                                     VeskUTF8* targetEnd, ConvertFlags flags) {
-  ShortStepOf<VeskUTF16, VeskUTF8>::Fn step = shortSteps ? ShortUtf16To8 : nullptr;
-  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+VESK_OUT_OF_LINE ConvertResult UTF16toUTF8With(const Kernels* k,
+                                               ShortStepOf<VeskUTF16, VeskUTF8>::Fn step,
+                                               const VeskUTF16** source, const VeskUTF16* sourceEnd,
+                                               VeskUTF8** target, VeskUTF8* targetEnd,
+                                               ConvertFlags flags) {
   const bool lenient = flags != ConvertStrict;
   return Drive(Pick(k, &Kernels::utf16to8), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF8*& d) {
@@ -156,12 +165,25 @@ ConvertResult UTF32toUTF16With(const Kernels* k, const VeskUTF32** source,
   return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
 }
 
+// The dispatch chosen for the process, found once.
+std::atomic<const Chosen*> g_chosen{nullptr};
+
+inline const Chosen& ChosenNow() {
+  const Chosen* c = g_chosen.load(std::memory_order_acquire);
+  if (c == nullptr) {
+    c = ChosenDispatch();
+    g_chosen.store(c, std::memory_order_release);
+  }
+  return *c;
+}
+
 }  // namespace
 
 ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
                             VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags /*flags*/) {
-  return UTF8toUTF16With(LevelTable(level), LevelShortSteps(level), source, sourceEnd, target,
-                         targetEnd);
+  ShortStepOf<VeskUTF8, VeskUTF16>::Fn step = LevelShortSteps(level) ? ShortUtf8To16 : nullptr;
+  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  return UTF8toUTF16With(LevelTable(level), step, source, sourceEnd, target, targetEnd);
 }
 
 ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,
@@ -171,8 +193,9 @@ ConvertResult UTF8toUTF32At(Level level, const VeskUTF8** source, const VeskUTF8
 
 ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
                             VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
-  return UTF16toUTF8With(LevelTable(level), LevelShortSteps(level), source, sourceEnd, target,
-                         targetEnd, flags);
+  ShortStepOf<VeskUTF16, VeskUTF8>::Fn step = LevelShortSteps(level) ? ShortUtf16To8 : nullptr;
+  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  return UTF16toUTF8With(LevelTable(level), step, source, sourceEnd, target, targetEnd, flags);
 }
 
 ConvertResult UTF16toUTF32At(Level level, const VeskUTF16** source, const VeskUTF16* sourceEnd,
@@ -193,49 +216,55 @@ ConvertResult UTF32toUTF16At(Level level, const VeskUTF32** source, const VeskUT
 }  // namespace unicode
 }  // namespace vesk
 
-// The exported converters run the table of the level chosen for the process.
-using vesk::unicode::ChosenShortSteps;
-using vesk::unicode::ChosenTable;
+// The exported converters run the dispatch chosen for the process.
+using vesk::unicode::ChosenNow;
+using vesk::unicode::ShortStepOf;
+using vesk::unicode::TakeShort;
 
 extern "C" {
 
 VESK_API ConvertResult ConvertUTF8toUTF16(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                           VeskUTF16** target, VeskUTF16* targetEnd,
                                           ConvertFlags /*flags*/) {
-  return vesk::unicode::UTF8toUTF16With(ChosenTable(), ChosenShortSteps(), source, sourceEnd,
-                                        target, targetEnd);
+  const vesk::unicode::Chosen& c = ChosenNow();
+  ShortStepOf<VeskUTF8, VeskUTF16>::Fn step = c.shortSteps ? vesk::unicode::ShortUtf8To16 : nullptr;
+  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  return vesk::unicode::UTF8toUTF16With(c.table, step, source, sourceEnd, target, targetEnd);
 }
 
 VESK_API ConvertResult ConvertUTF8toUTF32(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                           VeskUTF32** target, VeskUTF32* targetEnd,
                                           ConvertFlags /*flags*/) {
-  return vesk::unicode::UTF8toUTF32With(ChosenTable(), source, sourceEnd, target, targetEnd);
+  return vesk::unicode::UTF8toUTF32With(ChosenNow().table, source, sourceEnd, target, targetEnd);
 }
 
 VESK_API ConvertResult ConvertUTF16toUTF8(const VeskUTF16** source, const VeskUTF16* sourceEnd,
                                           VeskUTF8** target, VeskUTF8* targetEnd,
                                           ConvertFlags flags) {
-  return vesk::unicode::UTF16toUTF8With(ChosenTable(), ChosenShortSteps(), source, sourceEnd,
-                                        target, targetEnd, flags);
+  const vesk::unicode::Chosen& c = ChosenNow();
+  ShortStepOf<VeskUTF16, VeskUTF8>::Fn step = c.shortSteps ? vesk::unicode::ShortUtf16To8 : nullptr;
+  if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  return vesk::unicode::UTF16toUTF8With(c.table, step, source, sourceEnd, target, targetEnd, flags);
 }
 
 VESK_API ConvertResult ConvertUTF32toUTF8(const VeskUTF32** source, const VeskUTF32* sourceEnd,
                                           VeskUTF8** target, VeskUTF8* targetEnd,
                                           ConvertFlags flags) {
-  return vesk::unicode::UTF32toUTF8With(ChosenTable(), source, sourceEnd, target, targetEnd, flags);
+  return vesk::unicode::UTF32toUTF8With(ChosenNow().table, source, sourceEnd, target, targetEnd,
+                                        flags);
 }
 
 VESK_API ConvertResult ConvertUTF16toUTF32(const VeskUTF16** source, const VeskUTF16* sourceEnd,
                                            VeskUTF32** target, VeskUTF32* targetEnd,
                                            ConvertFlags flags) {
-  return vesk::unicode::UTF16toUTF32With(ChosenTable(), source, sourceEnd, target, targetEnd,
+  return vesk::unicode::UTF16toUTF32With(ChosenNow().table, source, sourceEnd, target, targetEnd,
                                          flags);
 }
 
 VESK_API ConvertResult ConvertUTF32toUTF16(const VeskUTF32** source, const VeskUTF32* sourceEnd,
                                            VeskUTF16** target, VeskUTF16* targetEnd,
                                            ConvertFlags flags) {
-  return vesk::unicode::UTF32toUTF16With(ChosenTable(), source, sourceEnd, target, targetEnd,
+  return vesk::unicode::UTF32toUTF16With(ChosenNow().table, source, sourceEnd, target, targetEnd,
                                          flags);
 }
 

@@ -73,8 +73,13 @@ const Kernels* Avx512Kernels();
 // The dispatch table of a level: its own kernels, or for a direction where a lower level's kernel
 // is faster, that one. Null when the level is not available.
 const Kernels* LevelTable(Level level);
-// LevelTable(ChosenLevel()), found once; never null (a table without kernels for the scalar level).
-const Kernels* ChosenTable();
+// What the exported converters run: LevelTable(ChosenLevel()) (never null: the scalar level has a
+// table without kernels) and LevelShortSteps(ChosenLevel()), found once.
+struct Chosen {
+  const Kernels* table;
+  bool shortSteps;
+};
+const Chosen* ChosenDispatch();
 
 // Short steps, for the SSE level and above: a whole source of at most kShortMax units that is all
 // ASCII and fits before the target end, converted with overlapping vector loads and stores, or
@@ -84,8 +89,6 @@ bool ShortUtf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUT
 bool ShortUtf16To8(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de);
 // True when the level is available and runs the short steps.
 bool LevelShortSteps(Level level);
-// LevelShortSteps(ChosenLevel()).
-bool ChosenShortSteps();
 
 // The six converters at a forced level. A level that is not available runs the scalar core.
 ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,

@@ -1,7 +1,5 @@
-// The engine's dispatch tables: which kernels each level runs, and the table of the level that
-// src/cpu chose for this process, found once and kept in a constant-initialised cell.
-#include <atomic>
-
+// The engine's dispatch tables: which kernels each level runs, and what the level that src/cpu
+// chose for this process runs, found once.
 #include "unicode/convert_internal.h"
 
 namespace vesk {
@@ -10,11 +8,6 @@ namespace {
 
 // The scalar level's table: no kernels, the scalar core takes everything.
 constexpr Kernels kNoKernels = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-// Null until the first exported call has looked. Racing first calls find the same table.
-std::atomic<const Kernels*> g_chosen_table{nullptr};
-// -1 until looked at, then whether the chosen level runs the short steps.
-std::atomic<int> g_chosen_short_steps{-1};
 
 const Kernels* OwnKernels(Level level) {
   switch (level) {
@@ -68,23 +61,13 @@ bool LevelShortSteps(Level level) {
   return level >= Level::kSse && SseKernels() != nullptr && LevelAvailable(level);
 }
 
-bool ChosenShortSteps() {
-  int on = g_chosen_short_steps.load(std::memory_order_relaxed);
-  if (on < 0) {
-    on = LevelShortSteps(ChosenLevel()) ? 1 : 0;
-    g_chosen_short_steps.store(on, std::memory_order_relaxed);
-  }
-  return on != 0;
-}
-
-const Kernels* ChosenTable() {
-  const Kernels* table = g_chosen_table.load(std::memory_order_acquire);
-  if (table == nullptr) {
-    table = LevelTable(ChosenLevel());
-    if (table == nullptr) table = &kNoKernels;
-    g_chosen_table.store(table, std::memory_order_release);
-  }
-  return table;
+const Chosen* ChosenDispatch() {
+  static const Chosen chosen = [] {
+    const Level level = ChosenLevel();
+    const Kernels* table = LevelTable(level);
+    return Chosen{table != nullptr ? table : &kNoKernels, LevelShortSteps(level)};
+  }();
+  return &chosen;
 }
 
 }  // namespace unicode

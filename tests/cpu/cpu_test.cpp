@@ -173,7 +173,10 @@ TEST(CpuChoice, FollowsTheOverrideReadOnce) {
     }
   }
   EXPECT_EQ(vesk::unicode::ChosenLevel(), cpu::Chosen(Unit::kUnicode));
-  EXPECT_EQ(vesk::unicode::ChosenTable(), vesk::unicode::LevelTable(cpu::Chosen(Unit::kUnicode)));
+  EXPECT_EQ(vesk::unicode::ChosenDispatch()->table,
+            vesk::unicode::LevelTable(cpu::Chosen(Unit::kUnicode)));
+  EXPECT_EQ(vesk::unicode::ChosenDispatch()->shortSteps,
+            vesk::unicode::LevelShortSteps(cpu::Chosen(Unit::kUnicode)));
   const Level rc6 = cpu::Chosen(Unit::kRc6);
   const vesk::util::rc6::Path path = vesk::util::rc6::BestPath();
   EXPECT_EQ(path, rc6 == Level::kAvx512 ? vesk::util::rc6::Path::kAvx512
