@@ -1,0 +1,664 @@
+// The formatting engine: sinks, the specification parser and the conversions.
+//
+// Integers go through a table of digit pairs; floating point through std::to_chars (shortest and
+// fixed-precision forms, correctly rounded), with the locale's decimal point put in afterwards.
+// Precisions beyond the digits a type can carry are formatted at that limit and the rest padded
+// with zeros, so any precision costs no more than the value's exact expansion.
+#include "platform/format.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+#include "platform/codeset.h"
+#include "platform/format_engine.h"
+
+namespace vesk {
+namespace platform {
+
+void FormatSink::Overflow(const char* bytes, char byte, size_t count) {
+  if (failed_) return;
+  if (count > static_cast<size_t>(INT_MAX) - length()) {
+    failed_ = true;
+    return;
+  }
+  const size_t used = static_cast<size_t>(cur_ - begin_);
+  switch (kind_) {
+    case Kind::kString: {
+      const size_t need = used + count;
+      const size_t grown = 2 * string_->size();
+      string_->resize(grown > need + 32 ? grown : need + 32);
+      begin_ = &(*string_)[0];
+      cur_ = begin_ + used;
+      end_ = begin_ + string_->size();
+      if (bytes != nullptr) {
+        ::memcpy(cur_, bytes, count);
+      } else {
+        ::memset(cur_, byte, count);
+      }
+      cur_ += count;
+      return;
+    }
+    case Kind::kBounded: {
+      const size_t room = static_cast<size_t>(end_ - cur_);
+      if (bytes != nullptr) {
+        ::memcpy(cur_, bytes, room);
+      } else {
+        ::memset(cur_, byte, room);
+      }
+      cur_ = end_;
+      spilled_ += count - room;
+      return;
+    }
+    case Kind::kCount:
+      spilled_ += count;
+      return;
+  }
+}
+
+StringFormatSink::StringFormatSink(std::string& target)
+    : FormatSink(Kind::kString, nullptr, nullptr) {
+  string_ = &target;
+  // The string's own storage is the first window (the short-string buffer for a new string).
+  target.clear();
+  target.resize(target.capacity());
+  begin_ = &target[0];
+  cur_ = begin_;
+  end_ = begin_ + target.size();
+}
+
+void StringFormatSink::Finish() { string_->resize(length()); }
+
+namespace format {
+namespace {
+
+constexpr size_t kNoZeros = static_cast<size_t>(-1);
+
+// A piece of a field: `size` bytes of text, or `size` '0' bytes when text is null.
+struct Piece {
+  const char* text;
+  size_t size;
+};
+
+// Writes the pieces padded to the field width: spaces on the right for '-', '0' bytes before
+// piece `zeros_at` when the conversion pads with zeros, spaces on the left otherwise.
+void EmitField(FormatSink& sink, const Spec& spec, const Piece* pieces, size_t count,
+               size_t zeros_at) {
+  size_t total = 0;
+  for (size_t i = 0; i < count; ++i) total += pieces[i].size;
+  const size_t width = static_cast<size_t>(spec.width);
+  const size_t pad = width > total ? width - total : 0;
+  if (pad != 0 && !spec.minus && (zeros_at == kNoZeros || !spec.zero)) sink.Fill(' ', pad);
+  for (size_t i = 0; i < count; ++i) {
+    if (i == zeros_at && pad != 0 && !spec.minus && spec.zero) sink.Fill('0', pad);
+    if (pieces[i].text != nullptr) {
+      sink.Put(pieces[i].text, pieces[i].size);
+    } else {
+      sink.Fill('0', pieces[i].size);
+    }
+  }
+  if (pad != 0 && spec.minus) sink.Fill(' ', pad);
+}
+
+struct DigitPairs {
+  char digits[200];
+  constexpr DigitPairs() : digits() {
+    for (int i = 0; i < 100; ++i) {
+      digits[2 * i] = static_cast<char>('0' + i / 10);
+      digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+
+// Writes the decimal digits of value so that they end at `end`; returns their start. Values that
+// fit 32 bits take 32-bit divisions, which are much cheaper on 32-bit targets.
+char* WriteDecimal(char* end, std::uint64_t value) {
+  while (value > 0xFFFFFFFFu) {
+    const std::uint64_t quotient = value / 100;
+    const auto pair = static_cast<unsigned>(value - quotient * 100);
+    end -= 2;
+    ::memcpy(end, kPairs.digits + 2 * pair, 2);
+    value = quotient;
+  }
+  auto small = static_cast<std::uint32_t>(value);
+  while (small >= 100) {
+    const std::uint32_t quotient = small / 100;
+    const std::uint32_t pair = small - quotient * 100;
+    end -= 2;
+    ::memcpy(end, kPairs.digits + 2 * pair, 2);
+    small = quotient;
+  }
+  if (small >= 10) {
+    end -= 2;
+    ::memcpy(end, kPairs.digits + 2 * small, 2);
+  } else {
+    *--end = static_cast<char>('0' + small);
+  }
+  return end;
+}
+
+char* WritePowerOfTwo(char* end, std::uint64_t value, unsigned shift, const char* digits) {
+  const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+  do {
+    *--end = digits[value & mask];
+    value >>= shift;
+  } while (value != 0);
+  return end;
+}
+
+constexpr char kLowerDigits[] = "0123456789abcdef";
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+bool IsUpper(char conversion) { return conversion >= 'A' && conversion <= 'Z'; }
+
+// The decimal point of the current C locale ("." when it names none).
+Piece DecimalPoint() {
+  const char* point = platform::LocaleDecimalPoint();
+  if (point == nullptr || *point == '\0') point = ".";
+  return Piece{point, ::strlen(point)};
+}
+
+// The significant digits std::to_chars is asked for at most; past them every digit of the exact
+// expansion is zero (a double has at most 1074 fraction digits, a long double 16445).
+template <typename T>
+constexpr int DigitLimit() {
+  return sizeof(T) > sizeof(double) ? 16500 : 1100;
+}
+
+// Hex digits behind the point that hold a whole mantissa, the precision of %a without one.
+template <typename T>
+constexpr int HexDigits() {
+  if (sizeof(T) == sizeof(double)) return (DBL_MANT_DIG + 2) / 4;
+  // The x87 format keeps its integer bit: the first hex digit carries four mantissa bits.
+  return LDBL_MANT_DIG == 64 ? 15 : (LDBL_MANT_DIG + 2) / 4;
+}
+
+int Clamp(int precision, int limit) { return precision < limit ? precision : limit; }
+
+// Reads the decimal exponent behind 'e' in a std::to_chars scientific text.
+int ExponentOf(const char* text, const char* end) {
+  const char* e = static_cast<const char*>(::memchr(text, 'e', static_cast<size_t>(end - text)));
+  if (e == nullptr) return 0;
+  int value = 0;
+  const bool negative = e[1] == '-';
+  for (const char* p = e + 2; p < end; ++p) value = value * 10 + (*p - '0');
+  return negative ? -value : value;
+}
+
+template <typename T>
+bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
+  const bool upper = IsUpper(spec.conversion);
+  const char conversion = static_cast<char>(spec.conversion | 0x20);
+  char prefix[3];
+  size_t prefix_size = 0;
+  if (std::signbit(value)) {
+    prefix[prefix_size++] = '-';
+    value = -value;
+  } else if (spec.plus) {
+    prefix[prefix_size++] = '+';
+  } else if (spec.space) {
+    prefix[prefix_size++] = ' ';
+  }
+  if (!std::isfinite(value)) {
+    const char* text = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+    const Piece pieces[] = {{prefix, prefix_size}, {text, 3}};
+    EmitField(sink, spec, pieces, 2, kNoZeros);
+    return true;
+  }
+
+  // Long doubles with long expansions need more room than the stack offers.
+  constexpr size_t kStackRoom = 1536;
+  constexpr size_t kHeapRoom = 4940 + 16500 + 64;
+  char stack[kStackRoom];
+  char* heap = nullptr;
+  char* buffer = stack;
+  size_t room = kStackRoom;
+  if (sizeof(T) > sizeof(double) &&
+      (spec.precision > 1000 || (conversion != 'a' && value >= static_cast<T>(1e300)))) {
+    heap = static_cast<char*>(::malloc(kHeapRoom));
+    if (heap == nullptr) return false;
+    buffer = heap;
+    room = kHeapRoom;
+  }
+
+  constexpr int kLimit = DigitLimit<T>();
+  bool keep_point = spec.hash;
+  size_t zeros = 0;  // zeros behind the digits that std::to_chars was not asked for
+  std::to_chars_result result{buffer, std::errc()};
+  const int given = spec.precision;
+  switch (conversion) {
+    case 'f': {
+      const int precision = given < 0 ? 6 : given;
+      result = std::to_chars(buffer, buffer + room, value, std::chars_format::fixed,
+                             Clamp(precision, kLimit));
+      zeros = static_cast<size_t>(precision - Clamp(precision, kLimit));
+      break;
+    }
+    case 'e': {
+      const int precision = given < 0 ? 6 : given;
+      result = std::to_chars(buffer, buffer + room, value, std::chars_format::scientific,
+                             Clamp(precision, kLimit));
+      zeros = static_cast<size_t>(precision - Clamp(precision, kLimit));
+      break;
+    }
+    case 'a': {
+      const int precision = given < 0 ? HexDigits<T>() : given;
+      result = std::to_chars(buffer, buffer + room, value, std::chars_format::hex,
+                             Clamp(precision, HexDigits<T>()));
+      zeros = static_cast<size_t>(precision - Clamp(precision, HexDigits<T>()));
+      break;
+    }
+    default: {  // 'g'
+      const int precision = given < 0 ? 6 : (given == 0 ? 1 : given);
+      if (!spec.hash) {
+        result = std::to_chars(buffer, buffer + room, value, std::chars_format::general,
+                               Clamp(precision, kLimit));
+        break;
+      }
+      // '#' keeps the trailing zeros: the exponent of the scientific form picks the style.
+      result = std::to_chars(buffer, buffer + room, value, std::chars_format::scientific,
+                             Clamp(precision - 1, kLimit));
+      const int exponent = ExponentOf(buffer, result.ptr);
+      if (exponent < precision && exponent >= -4) {
+        const int fraction = precision - 1 - exponent;
+        result = std::to_chars(buffer, buffer + room, value, std::chars_format::fixed,
+                               Clamp(fraction, kLimit));
+        zeros = static_cast<size_t>(fraction - Clamp(fraction, kLimit));
+      } else {
+        zeros = static_cast<size_t>(precision - 1 - Clamp(precision - 1, kLimit));
+      }
+      break;
+    }
+  }
+  if (result.ec != std::errc()) {
+    ::free(heap);
+    return false;
+  }
+
+  char* const end = result.ptr;
+  if (upper) {
+    for (char* p = buffer; p < end; ++p) {
+      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    }
+  }
+  // Split into integer digits, fraction digits and exponent.
+  const char exponent_mark = conversion == 'a' ? (upper ? 'P' : 'p') : (upper ? 'E' : 'e');
+  char* exponent =
+      static_cast<char*>(::memchr(buffer, exponent_mark, static_cast<size_t>(end - buffer)));
+  if (exponent == nullptr) exponent = end;
+  char* point = static_cast<char*>(::memchr(buffer, '.', static_cast<size_t>(exponent - buffer)));
+  const bool has_point = point != nullptr || keep_point || zeros != 0;
+  char* const integer_end = point != nullptr ? point : exponent;
+  char* const fraction = point != nullptr ? point + 1 : exponent;
+
+  if (conversion == 'a') {
+    prefix[prefix_size++] = '0';
+    prefix[prefix_size++] = upper ? 'X' : 'x';
+  }
+  const Piece none{"", 0};
+  const Piece pieces[] = {
+      {prefix, prefix_size},
+      {buffer, static_cast<size_t>(integer_end - buffer)},
+      has_point ? DecimalPoint() : none,
+      {fraction, static_cast<size_t>(exponent - fraction)},
+      {nullptr, zeros},
+      {exponent, static_cast<size_t>(end - exponent)},
+  };
+  EmitField(sink, spec, pieces, 6, 1);
+  ::free(heap);
+  return true;
+}
+
+// Number of bytes of a NUL-terminated text, at most `limit`.
+size_t BoundedLength(const char* text, size_t limit) {
+  size_t n = 0;
+  while (n < limit && text[n] != '\0') ++n;
+  return n;
+}
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The next character of wide text: a 16-bit unit, a valid surrogate pair of them, or a 32-bit
+// unit. False for a lone surrogate and for a value beyond U+10FFFF.
+template <typename Unit>
+bool NextCharacter(const Unit*& p, char32_t& character) {
+  const auto unit = static_cast<char32_t>(static_cast<typename std::make_unsigned<Unit>::type>(*p));
+  if (sizeof(Unit) == 2 && unit >= 0xD800 && unit <= 0xDBFF) {
+    const auto low =
+        static_cast<char32_t>(static_cast<typename std::make_unsigned<Unit>::type>(p[1]));
+    if (low < 0xDC00 || low > 0xDFFF) return false;
+    character = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    p += 2;
+    return true;
+  }
+  if (IsSurrogate(unit) || unit > 0x10FFFF) return false;
+  character = unit;
+  ++p;
+  return true;
+}
+
+// Converts wide text to the locale's multibyte encoding, at most `limit` bytes and never part of
+// a character; writes it to sink when `write`. Returns the byte count, or -1 when a character
+// cannot be converted.
+template <typename Unit>
+long long WalkWideText(FormatSink* sink, const Unit* text, size_t limit) {
+  mbstate_t state{};
+  size_t bytes = 0;
+  char buffer[MB_LEN_MAX];
+  const Unit* p = text;
+  while (bytes < limit && *p != 0) {
+    char32_t character;
+    if (!NextCharacter(p, character)) return -1;
+    const size_t n = platform::EncodeCharacter(character, buffer, &state);
+    if (n == static_cast<size_t>(-1)) return -1;
+    if (n > limit - bytes) break;
+    if (sink != nullptr) sink->Put(buffer, n);
+    bytes += n;
+  }
+  return static_cast<long long>(bytes);
+}
+
+template <typename Unit>
+bool FormatWideTextOf(FormatSink& sink, const Spec& spec, const Unit* text) {
+  static const Unit kNull[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
+  if (text == nullptr) text = kNull;
+  const size_t limit =
+      spec.precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(spec.precision);
+  if (spec.width == 0) return WalkWideText(&sink, text, limit) >= 0;
+  // The field's padding depends on the converted length: measure, pad, then write.
+  const long long bytes = WalkWideText<Unit>(nullptr, text, limit);
+  if (bytes < 0) return false;
+  const size_t width = static_cast<size_t>(spec.width);
+  const size_t pad = width > static_cast<size_t>(bytes) ? width - static_cast<size_t>(bytes) : 0;
+  if (!spec.minus) sink.Fill(spec.zero ? '0' : ' ', pad);
+  WalkWideText(&sink, text, limit);
+  if (spec.minus) sink.Fill(' ', pad);
+  return true;
+}
+
+bool FormatCharacter(FormatSink& sink, const Spec& spec, char32_t unit) {
+  if (IsSurrogate(unit) || unit > 0x10FFFF) return false;
+  char buffer[MB_LEN_MAX];
+  mbstate_t state{};
+  const size_t n = platform::EncodeCharacter(unit, buffer, &state);
+  if (n == static_cast<size_t>(-1)) return false;
+  const Piece piece{buffer, n};
+  EmitField(sink, spec, &piece, 1, 0);
+  return true;
+}
+
+}  // namespace
+
+const char* ParseSpec(const char* p, Spec& spec) {
+  for (;; ++p) {
+    if (*p == '-') {
+      spec.minus = true;
+    } else if (*p == '+') {
+      spec.plus = true;
+    } else if (*p == ' ') {
+      spec.space = true;
+    } else if (*p == '#') {
+      spec.hash = true;
+    } else if (*p == '0') {
+      spec.zero = true;
+    } else {
+      break;
+    }
+  }
+  if (*p == '*') {
+    spec.width_from_argument = true;
+    ++p;
+  } else {
+    long long width = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      width = width * 10 + (*p - '0');
+      if (width > INT_MAX) return nullptr;
+    }
+    spec.width = static_cast<int>(width);
+  }
+  if (*p == '.') {
+    ++p;
+    if (*p == '*') {
+      spec.precision_from_argument = true;
+      ++p;
+    } else {
+      long long precision = 0;
+      for (; *p >= '0' && *p <= '9'; ++p) {
+        precision = precision * 10 + (*p - '0');
+        if (precision > INT_MAX) return nullptr;
+      }
+      spec.precision = static_cast<int>(precision);
+    }
+  }
+  switch (*p) {
+    case 'h':
+      spec.size = p[1] == 'h' ? Size::kChar : Size::kShort;
+      p += p[1] == 'h' ? 2 : 1;
+      break;
+    case 'l':
+      spec.size = p[1] == 'l' ? Size::kLongLong : Size::kLong;
+      p += p[1] == 'l' ? 2 : 1;
+      break;
+    case 'L':
+      spec.size = Size::kLongDouble;
+      ++p;
+      break;
+    case 'j':
+      spec.size = Size::kIntMax;
+      ++p;
+      break;
+    case 'z':
+      spec.size = Size::kSizeT;
+      ++p;
+      break;
+    case 't':
+      spec.size = Size::kPtrDiff;
+      ++p;
+      break;
+    case 'w':
+      spec.size = Size::kWide;
+      ++p;
+      break;
+    case 'I':
+      if (p[1] == '3' && p[2] == '2') {
+        spec.size = Size::kInt32;
+        p += 3;
+      } else if (p[1] == '6' && p[2] == '4') {
+        spec.size = Size::kInt64;
+        p += 3;
+      } else {
+        spec.size = Size::kPointer;
+        ++p;
+      }
+      break;
+    default:
+      break;
+  }
+  const Size size = spec.size;
+  bool valid = false;
+  switch (*p) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+      valid = size != Size::kLongDouble && size != Size::kWide;
+      break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      valid = size == Size::kNone || size == Size::kLong || size == Size::kLongDouble;
+      break;
+    case 'c':
+    case 'C':
+    case 's':
+    case 'S':
+      valid =
+          size == Size::kNone || size == Size::kShort || size == Size::kLong || size == Size::kWide;
+      break;
+    case 'p':
+      valid = size == Size::kNone;
+      break;
+    default:  // %n, unknown conversions, the end of the format
+      break;
+  }
+  if (!valid) return nullptr;
+  spec.conversion = *p;
+  return p + 1;
+}
+
+void FormatInteger(FormatSink& sink, const Spec& spec, bool negative, std::uint64_t magnitude) {
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* start;
+  const char conversion = spec.conversion;
+  if (conversion == 'x') {
+    start = WritePowerOfTwo(end, magnitude, 4, kLowerDigits);
+  } else if (conversion == 'X') {
+    start = WritePowerOfTwo(end, magnitude, 4, kUpperDigits);
+  } else if (conversion == 'o') {
+    start = WritePowerOfTwo(end, magnitude, 3, kLowerDigits);
+  } else {
+    start = WriteDecimal(end, magnitude);
+  }
+  const bool is_signed = conversion == 'd' || conversion == 'i';
+  char prefix[2];
+  size_t prefix_size = 0;
+  if (negative) {
+    prefix[prefix_size++] = '-';
+  } else if (is_signed && spec.plus) {
+    prefix[prefix_size++] = '+';
+  } else if (is_signed && spec.space) {
+    prefix[prefix_size++] = ' ';
+  }
+  if (spec.width == 0 && spec.precision < 0 && !spec.hash) {
+    // The plain case: no field, no precision.
+    if (prefix_size != 0) sink.Put(prefix[0]);
+    sink.Put(start, static_cast<size_t>(end - start));
+    return;
+  }
+  size_t count = static_cast<size_t>(end - start);
+  if (spec.precision == 0 && magnitude == 0) count = 0;
+  const size_t precision = spec.precision < 0 ? 0 : static_cast<size_t>(spec.precision);
+  size_t zeros = precision > count ? precision - count : 0;
+  if (spec.hash) {
+    if (conversion == 'o' && zeros == 0 && (count == 0 || *start != '0')) zeros = 1;
+    if ((conversion == 'x' || conversion == 'X') && magnitude != 0) {
+      prefix[prefix_size++] = '0';
+      prefix[prefix_size++] = conversion;
+    }
+  }
+  const Piece pieces[] = {{prefix, prefix_size}, {nullptr, zeros}, {end - count, count}};
+  EmitField(sink, spec, pieces, 3, spec.precision < 0 ? 1 : kNoZeros);
+}
+
+void FormatPointer(FormatSink& sink, const Spec& spec, std::uintptr_t value) {
+  Spec hex = spec;
+  hex.conversion = 'X';
+  hex.precision = static_cast<int>(2 * sizeof(void*));
+  FormatInteger(sink, hex, false, value);
+}
+
+bool FormatDouble(FormatSink& sink, const Spec& spec, double value) {
+  return FormatFloating(sink, spec, value);
+}
+
+bool FormatLongDouble(FormatSink& sink, const Spec& spec, long double value) {
+  return FormatFloating(sink, spec, value);
+}
+
+void FormatByte(FormatSink& sink, const Spec& spec, char byte) {
+  if (spec.width == 0) {
+    sink.Put(byte);
+    return;
+  }
+  const Piece piece{&byte, 1};
+  EmitField(sink, spec, &piece, 1, 0);
+}
+
+void FormatBytes(FormatSink& sink, const Spec& spec, const char* text) {
+  if (text == nullptr) text = "(null)";
+  const size_t size = spec.precision < 0 ? ::strlen(text)
+                                         : BoundedLength(text, static_cast<size_t>(spec.precision));
+  if (spec.width == 0) {
+    sink.Put(text, size);
+    return;
+  }
+  const Piece piece{text, size};
+  EmitField(sink, spec, &piece, 1, 0);
+}
+
+bool FormatWideChar(FormatSink& sink, const Spec& spec, wchar_t unit) {
+  return FormatCharacter(
+      sink, spec, static_cast<char32_t>(static_cast<std::make_unsigned<wchar_t>::type>(unit)));
+}
+
+bool FormatWideChar16(FormatSink& sink, const Spec& spec, WideChar unit) {
+  return FormatCharacter(sink, spec, static_cast<char32_t>(static_cast<std::uint16_t>(unit)));
+}
+
+bool FormatWideText(FormatSink& sink, const Spec& spec, const wchar_t* text) {
+  return FormatWideTextOf(sink, spec, text);
+}
+
+bool FormatWideText16(FormatSink& sink, const Spec& spec, const WideChar* text) {
+  return FormatWideTextOf(sink, spec, text);
+}
+
+}  // namespace format
+
+namespace {
+
+// The arguments of a va_list, read in order.
+struct VaArgs {
+  va_list list;
+  template <typename T>
+  T Get() {
+    return va_arg(list, T);
+  }
+};
+
+}  // namespace
+
+int FormatV(FormatSink& sink, const char* format, va_list args) {
+  if (format == nullptr) return -1;
+  VaArgs reader;
+  va_copy(reader.list, args);
+  int result;
+  try {
+    result = format::Run(sink, format, reader);
+  } catch (...) {
+    va_end(reader.list);
+    throw;
+  }
+  va_end(reader.list);
+  return result;
+}
+
+int FormatToString(std::string& target, const char* format, va_list args) {
+  StringFormatSink sink(target);
+  const int result = FormatV(sink, format, args);
+  if (result < 0) {
+    target.clear();
+    return -1;
+  }
+  sink.Finish();
+  return result;
+}
+
+}  // namespace platform
+}  // namespace vesk
