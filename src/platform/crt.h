@@ -6,7 +6,9 @@
 // Microsoft runtime's range rules and errno on every platform; _vscprintf counts a format's output
 // and _vsnprintf writes it with the Microsoft return rules (the length when it fits, with a NUL
 // only when there is room for one; -1 when it does not fit, the buffer then holding the first
-// bytes and no NUL). Character classes and multibyte conversion follow the current C locale.
+// bytes and no NUL; the length for a null buffer of size 0). The number conversions read a "0x"
+// (base 0 or 16) with no hex digit behind it as no number, the end pointer at the start.
+// Character classes and multibyte conversion follow the current C locale.
 #pragma once
 
 #include <stdarg.h>

@@ -113,6 +113,37 @@ TEST(CrtStrtoui64, ReadsThe64BitRange) {
   RunParseCases(cases, sizeof cases / sizeof cases[0], vp::_strtoui64);
 }
 
+// With base 0 or 16, a "0x" needs a hex digit behind it; without one nothing is read, not even
+// the 0, and the end pointer stays at the start. All four conversions share the rule.
+TEST(CrtStrtol, HexPrefixWithoutAHexDigitIsNoNumber) {
+  struct Case {
+    const char* text;
+    long long value;
+    int end;
+  };
+  const Case cases[] = {
+      {"0x", 0, 0},    {"-0x", 0, 0},    {"0xg", 0, 0}, {" 0X", 0, 0},  {"+0x ", 0, 0},
+      {"0x1A", 26, 4}, {"-0xf", -15, 4}, {"0", 0, 1},   {"00x1", 0, 2}, {"0x0x1", 0, 3},
+  };
+  for (int base : {0, 16}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("text \"") + c.text + "\" base " + std::to_string(base));
+      char* end = nullptr;
+      EXPECT_EQ(vp::strtol(c.text, &end, base), c.value);
+      EXPECT_EQ(end - c.text, c.end);
+      end = nullptr;
+      EXPECT_EQ(vp::_strtoi64(c.text, &end, base), c.value);
+      EXPECT_EQ(end - c.text, c.end);
+      end = nullptr;
+      EXPECT_EQ(vp::strtoul(c.text, &end, base), static_cast<vp::ULONG>(c.value));
+      EXPECT_EQ(end - c.text, c.end);
+      end = nullptr;
+      EXPECT_EQ(vp::_strtoui64(c.text, &end, base), static_cast<std::uint64_t>(c.value));
+      EXPECT_EQ(end - c.text, c.end);
+    }
+  }
+}
+
 int Count(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -159,6 +190,10 @@ TEST(CrtVsnprintf, FollowsTheMicrosoftReturnRules) {
     // Nothing is written after what the rules allow.
     for (size_t i = c.written_length; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], '#') << i;
   }
+  // No buffer and a size of 0 ask for the length.
+  EXPECT_EQ(Write(nullptr, 0, "%s", "abc"), 3);
+  EXPECT_EQ(Write(nullptr, 0, "%s|%*d", "abc", 5000, 1), 5004);
+  EXPECT_EQ(Write(nullptr, 0, "%s", ""), 0);
 }
 
 // A wide character that the C locale's multibyte encoding cannot hold makes %ls unformattable.

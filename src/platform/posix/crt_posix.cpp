@@ -1,16 +1,15 @@
 // POSIX backend of the C runtime's number conversions and formatting, with the Microsoft
-// runtime's rules: 32-bit strtol/strtoul also where the host's long is 64 bits, and
-// _vsnprintf's return values.
+// runtime's rules: 32-bit strtol/strtoul also where the host's long is 64 bits, a "0x" without a
+// hex digit behind it read as no number, and the library's formatting engine behind _vscprintf
+// and _vsnprintf with _vsnprintf's return values.
 #include <errno.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include <cstdint>
 #include <limits>
 #include <type_traits>
 
 #include "platform/crt.h"
+#include "platform/format.h"
 
 namespace vesk {
 namespace platform {
@@ -43,8 +42,9 @@ Scan ScanNumber(const char* text, int base, std::uint64_t limit) {
     scan.negative = *p == '-';
     ++p;
   }
-  if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-      DigitValue(static_cast<unsigned char>(p[2])) < 16) {
+  if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    // The Microsoft runtime reads a "0x" with no hex digit behind it as no number at all.
+    if (DigitValue(static_cast<unsigned char>(p[2])) >= 16) return Scan{0, false, false, text};
     p += 2;
     base = 16;
   } else if (base == 0) {
@@ -127,33 +127,21 @@ std::uint64_t _strtoui64(const char* text, char** end, int base) {
 }
 
 int _vscprintf(const char* format, va_list args) {
-  if (format == nullptr) return -1;
-  va_list copy;
-  va_copy(copy, args);
-  const int length = ::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  return length;
+  BoundedFormatSink counter(nullptr, 0);
+  return FormatV(counter, format, args);
 }
 
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args) {
-  if (format == nullptr || (buffer == nullptr && count != 0)) return -1;
-  va_list copy;
-  va_copy(copy, args);
-  // vsnprintf always ends with a NUL inside the buffer; the Microsoft rules use every byte.
-  const int length = ::vsnprintf(buffer, count, format, copy);
-  va_end(copy);
+  if (buffer == nullptr && count != 0) return -1;
+  // A null buffer of size 0 asks for the length, as the Microsoft runtime answers it.
+  BoundedFormatSink sink(buffer, count);
+  const int length = FormatV(sink, format, args);
   if (length < 0) return -1;
   const auto needed = static_cast<size_t>(length);
-  if (needed < count) return length;
-  if (count == 0) return needed == 0 ? 0 : -1;
-  // The output fills the buffer or is longer: format it whole once more and copy what fits.
-  char* whole = static_cast<char*>(::malloc(needed + 1));
-  if (whole == nullptr) return -1;
-  va_copy(copy, args);
-  ::vsnprintf(whole, needed + 1, format, copy);
-  va_end(copy);
-  ::memcpy(buffer, whole, count);
-  ::free(whole);
+  if (buffer == nullptr || needed < count) {
+    if (buffer != nullptr) buffer[needed] = '\0';
+    return length;
+  }
   return needed == count ? length : -1;
 }
 

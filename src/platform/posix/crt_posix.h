@@ -15,7 +15,8 @@ namespace vesk {
 namespace platform {
 namespace backend {
 
-// Read an optional sign and digits in `base` (0 or 2..36) after leading white space. The result
+// Read an optional sign and digits in `base` (0 or 2..36) after leading white space; a "0x" (base
+// 0 or 16) with no hex digit behind it is no number. The result
 // is clamped to the 32-bit (64-bit) range with errno = ERANGE; strtoul and _strtoui64 negate a
 // negative value in the unsigned type, as the Microsoft runtime does. *end (when end is not null)
 // points after the last digit, or to text when no digit was read (the result is then 0).
@@ -24,11 +25,13 @@ ULONG strtoul(const char* text, char** end, int base);
 std::int64_t _strtoi64(const char* text, char** end, int base);
 std::uint64_t _strtoui64(const char* text, char** end, int base);
 
-// Bytes the format produces, without the NUL; negative when it cannot be formatted.
+// The library's formatting engine (platform/format.h) behind the Microsoft entry points.
+// _vscprintf: bytes the format produces, without the NUL; negative when it cannot be formatted.
 int _vscprintf(const char* format, va_list args);
 // Writes at most `count` bytes. Returns the length when it is at most `count` (a NUL follows
 // only when the length is below `count`), -1 when the output is longer (the buffer then holds
-// its first `count` bytes and no NUL) or cannot be formatted.
+// its first `count` bytes and no NUL) or cannot be formatted. A null buffer with `count` 0 gets
+// the length, as _vscprintf counts it.
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args);
 
 // Starts a thread on the kernel layer's thread core; the procedure's result is the exit code.
