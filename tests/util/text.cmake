@@ -8,3 +8,4 @@ add_test(NAME format_attribute_check
          COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DINCLUDE=${PROJECT_SOURCE_DIR}/include
                  -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/probes/format_attribute_probe.cpp
                  -P ${CMAKE_CURRENT_LIST_DIR}/probes/format_attribute_check.cmake)
+vesk_add_test(format_string_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/format_string_test.cpp)
