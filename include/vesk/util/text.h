@@ -10,11 +10,13 @@
 
 #include <vesk/config.h>
 
-// Lets the compiler check a caller's printf-style arguments against the format. On MinGW the
-// Microsoft runtime formats, so its dialect (ms_printf) is the one to check against.
-#if defined(__MINGW32__) && !defined(__clang__) && !defined(_UCRT)
+// Lets the compiler check a caller's printf-style arguments against the format. The library
+// formats with its own engine on every platform, whose language is C99's plus the Microsoft
+// sizes, so the check is the C99 one everywhere (gnu_printf on MinGW, where plain printf would
+// mean the older Microsoft runtime's dialect, which reads %Lf as a double).
+#if defined(__MINGW32__) && !defined(__clang__)
 #define VESK_PRINTF_FORMAT(format_index, first_argument) \
-  __attribute__((format(ms_printf, format_index, first_argument)))
+  __attribute__((format(gnu_printf, format_index, first_argument)))
 #elif defined(__GNUC__) || defined(__clang__)
 #define VESK_PRINTF_FORMAT(format_index, first_argument) \
   __attribute__((format(printf, format_index, first_argument)))
@@ -80,11 +82,32 @@ VESK_API NarrowString ParseString(const char* begin, const char* end);
 VESK_API NarrowString ToString(bool value);
 VESK_API NarrowString ToString(const NarrowString& text);
 
-// FormatString: the output of the C runtime's printf-family formatting of format and the
-// arguments behind it, of exactly its length (NUL bytes that a conversion writes are kept; there
-// is no limit on the length). A null format, or one that the runtime cannot format, gives an
-// empty string. The format language and its locale-dependent parts (such as the decimal point)
-// are the platform C library's.
+// FormatString: the printf-style formatting of format and the arguments behind it, of exactly
+// its length (NUL bytes that a conversion writes are kept; there is no limit on the length). The
+// same call gives the same text on every platform: the library formats with its own engine.
+//
+// The language: %[flags][width][.precision][size]conversion, with the flags - + space # 0, a
+// width and a precision of digits or '*', the C99 sizes hh h l ll j z t L and conversions
+// d i u o x X e E f F g G a A c s p %%, and the Microsoft additions:
+//   - I64 (64 bits), I32 (32 bits) and I (the width of a pointer) on integer conversions;
+//   - %ws, %S and %wc, %C: 16-bit WideChar text and characters (a surrogate pair is one
+//     character); %ls and %lc take the compiler's wchar_t, %hs, %hS, %hc and %hC narrow text;
+//   - %p prints the pointer in upper-case hex digits of its full width (0X before them with #);
+//   - the 0 flag pads %s and %c with zeros, and %a without a precision prints every hex digit of
+//     the mantissa.
+// Output is C99's: two-digit exponents, inf and nan, correctly rounded decimals of any precision,
+// with the decimal point of the current C locale. Wide text is converted to the current locale's
+// multibyte encoding. A null %s or %ws text prints "(null)".
+//
+// The result is an empty string for a null format and for one that cannot be formatted: %n, an
+// unknown conversion, a size the conversion does not take, a cut-off specification, a width or
+// precision beyond INT_MAX, output longer than INT_MAX bytes, or wide text with a character the
+// locale cannot represent (a lone surrogate included). Arguments behind a refused specification
+// are never read.
+//
+// The compiler checks the arguments against the C99 forms. The Microsoft sizes and 16-bit wide
+// text draw a -Wformat warning there: write %lld, %zu and %ls where they mean the same, or wrap
+// the call in #pragma GCC diagnostic ignored "-Wformat" (with "-Wformat-extra-args").
 VESK_API NarrowString FormatString(const char* format, ...) VESK_PRINTF_FORMAT(1, 2);
 
 }  // namespace util
