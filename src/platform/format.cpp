@@ -48,9 +48,9 @@ void FormatSink::Overflow(const char* bytes, char byte, size_t count) {
     }
     case Kind::kBounded: {
       const size_t room = static_cast<size_t>(end_ - cur_);
-      if (bytes != nullptr) {
+      if (room != 0 && bytes != nullptr) {
         ::memcpy(cur_, bytes, room);
-      } else {
+      } else if (room != 0) {
         ::memset(cur_, byte, room);
       }
       cur_ = end_;
@@ -193,6 +193,102 @@ int ExponentOf(const char* text, const char* end) {
   return negative ? -value : value;
 }
 
+// %e, %f and %g of a normal double with at most 15 significant digits, from its shortest
+// round-trip digits instead of an exact expansion. Rounding the shortest digits is exact here:
+// a rounding midpoint between the value and its shortest digits would itself lie in the
+// value's rounding interval with no more digits, so the shortest form would be that midpoint
+// (the one tie this leaves, shortest digits ending in the 5 just behind the cut, goes the exact
+// way); and with at most 15 digits the grid is much coarser than the double's spacing, so
+// padding shorter digits with zeros is exact too. Writes what std::to_chars would write, or
+// returns nullptr when the value is not such a case.
+char* ShortDigitsFormat(double value, char conversion, int precision, char* out) {
+  if (!(value >= DBL_MIN) || value > DBL_MAX) return nullptr;
+  char shortest[32];
+  const std::to_chars_result r =
+      std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+  char digits[24];
+  int count = 0;
+  const char* p = shortest;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits[count++] = *p;
+  }
+  int exponent = ExponentOf(shortest, r.ptr);
+  const int general = precision == 0 ? 1 : precision;
+  int keep =
+      conversion == 'e' ? precision + 1 : (conversion == 'f' ? exponent + 1 + precision : general);
+  if (keep > 15) return nullptr;
+  if (keep < count) {
+    if (keep < 0) {
+      count = 0;  // below half a unit of the last place: zero
+    } else {
+      const char next = digits[keep];
+      if (next == '5' && keep + 1 == count) return nullptr;
+      count = keep;
+      if (next >= '5') {
+        int i = keep - 1;
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i >= 0) {
+          ++digits[i];
+        } else {
+          // 9...9 rounds up to 10...0: one more place in front.
+          digits[0] = '1';
+          for (int j = 1; j <= keep; ++j) digits[j] = '0';
+          ++exponent;
+          count = conversion == 'f' ? keep + 1 : (keep == 0 ? 1 : keep);
+        }
+      }
+    }
+  }
+  while (count < keep) digits[count++] = '0';
+  // The digits now stand for digits[0].digits[1..] x 10^exponent, `count` of them.
+  auto digit = [&](int i) { return i < count ? digits[i] : '0'; };
+  char* o = out;
+  auto scientific = [&](int fraction, bool trim) {
+    *o++ = digit(0);
+    if (trim) {
+      while (fraction > 0 && digit(fraction) == '0') --fraction;
+    }
+    if (fraction > 0) {
+      *o++ = '.';
+      for (int i = 1; i <= fraction; ++i) *o++ = digit(i);
+    }
+    *o++ = 'e';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude >= 100) *o++ = static_cast<char>('0' + magnitude / 100);
+    *o++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *o++ = static_cast<char>('0' + magnitude % 10);
+  };
+  auto fixed = [&](int fraction, bool trim) {
+    if (count == 0 || exponent < 0) {
+      *o++ = '0';
+    } else {
+      for (int i = 0; i <= exponent; ++i) *o++ = digit(i);
+    }
+    if (trim) {
+      // Fraction digit j (1-based) is digit(exponent + j).
+      while (fraction > 0 && (count == 0 || digit(exponent + fraction) == '0')) --fraction;
+    }
+    if (fraction > 0) {
+      *o++ = '.';
+      for (int j = 1; j <= fraction; ++j) {
+        const int i = exponent + j;
+        *o++ = count == 0 || i < 0 ? '0' : digit(i);
+      }
+    }
+  };
+  if (conversion == 'e') {
+    scientific(precision, false);
+  } else if (conversion == 'f') {
+    fixed(precision, false);
+  } else if (general > exponent && exponent >= -4) {
+    fixed(general - 1 - exponent, true);
+  } else {
+    scientific(general - 1, true);
+  }
+  return o;
+}
+
 template <typename T>
 bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
   const bool upper = IsUpper(spec.conversion);
@@ -234,48 +330,56 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
   size_t zeros = 0;  // zeros behind the digits that std::to_chars was not asked for
   std::to_chars_result result{buffer, std::errc()};
   const int given = spec.precision;
-  switch (conversion) {
-    case 'f': {
-      const int precision = given < 0 ? 6 : given;
-      result = std::to_chars(buffer, buffer + room, value, std::chars_format::fixed,
-                             Clamp(precision, kLimit));
-      zeros = static_cast<size_t>(precision - Clamp(precision, kLimit));
-      break;
-    }
-    case 'e': {
-      const int precision = given < 0 ? 6 : given;
-      result = std::to_chars(buffer, buffer + room, value, std::chars_format::scientific,
-                             Clamp(precision, kLimit));
-      zeros = static_cast<size_t>(precision - Clamp(precision, kLimit));
-      break;
-    }
-    case 'a': {
-      const int precision = given < 0 ? HexDigits<T>() : given;
-      result = std::to_chars(buffer, buffer + room, value, std::chars_format::hex,
-                             Clamp(precision, HexDigits<T>()));
-      zeros = static_cast<size_t>(precision - Clamp(precision, HexDigits<T>()));
-      break;
-    }
-    default: {  // 'g'
-      const int precision = given < 0 ? 6 : (given == 0 ? 1 : given);
-      if (!spec.hash) {
-        result = std::to_chars(buffer, buffer + room, value, std::chars_format::general,
+  char* fast = nullptr;
+  if (sizeof(T) == sizeof(double) && conversion != 'a' && !(conversion == 'g' && spec.hash)) {
+    fast = ShortDigitsFormat(static_cast<double>(value), conversion, given < 0 ? 6 : given, buffer);
+  }
+  if (fast != nullptr) {
+    result.ptr = fast;
+  } else {
+    switch (conversion) {
+      case 'f': {
+        const int precision = given < 0 ? 6 : given;
+        result = std::to_chars(buffer, buffer + room, value, std::chars_format::fixed,
                                Clamp(precision, kLimit));
+        zeros = static_cast<size_t>(precision - Clamp(precision, kLimit));
         break;
       }
-      // '#' keeps the trailing zeros: the exponent of the scientific form picks the style.
-      result = std::to_chars(buffer, buffer + room, value, std::chars_format::scientific,
-                             Clamp(precision - 1, kLimit));
-      const int exponent = ExponentOf(buffer, result.ptr);
-      if (exponent < precision && exponent >= -4) {
-        const int fraction = precision - 1 - exponent;
-        result = std::to_chars(buffer, buffer + room, value, std::chars_format::fixed,
-                               Clamp(fraction, kLimit));
-        zeros = static_cast<size_t>(fraction - Clamp(fraction, kLimit));
-      } else {
-        zeros = static_cast<size_t>(precision - 1 - Clamp(precision - 1, kLimit));
+      case 'e': {
+        const int precision = given < 0 ? 6 : given;
+        result = std::to_chars(buffer, buffer + room, value, std::chars_format::scientific,
+                               Clamp(precision, kLimit));
+        zeros = static_cast<size_t>(precision - Clamp(precision, kLimit));
+        break;
       }
-      break;
+      case 'a': {
+        const int precision = given < 0 ? HexDigits<T>() : given;
+        result = std::to_chars(buffer, buffer + room, value, std::chars_format::hex,
+                               Clamp(precision, HexDigits<T>()));
+        zeros = static_cast<size_t>(precision - Clamp(precision, HexDigits<T>()));
+        break;
+      }
+      default: {  // 'g'
+        const int precision = given < 0 ? 6 : (given == 0 ? 1 : given);
+        if (!spec.hash) {
+          result = std::to_chars(buffer, buffer + room, value, std::chars_format::general,
+                                 Clamp(precision, kLimit));
+          break;
+        }
+        // '#' keeps the trailing zeros: the exponent of the scientific form picks the style.
+        result = std::to_chars(buffer, buffer + room, value, std::chars_format::scientific,
+                               Clamp(precision - 1, kLimit));
+        const int exponent = ExponentOf(buffer, result.ptr);
+        if (exponent < precision && exponent >= -4) {
+          const int fraction = precision - 1 - exponent;
+          result = std::to_chars(buffer, buffer + room, value, std::chars_format::fixed,
+                                 Clamp(fraction, kLimit));
+          zeros = static_cast<size_t>(fraction - Clamp(fraction, kLimit));
+        } else {
+          zeros = static_cast<size_t>(precision - 1 - Clamp(precision - 1, kLimit));
+        }
+        break;
+      }
     }
   }
   if (result.ec != std::errc()) {
