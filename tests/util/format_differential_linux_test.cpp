@@ -78,8 +78,8 @@ class Generator {
   bool OneIn(int n) { return Below(n) == 0; }
 
   long long Integer() {
-    static const long long kSpecial[] = {0,        1,         -1,       9,        10,
-                                         99,       100,       INT_MAX,  INT_MIN,  UINT_MAX,
+    static const long long kSpecial[] = {0,         1,         -1,        9,        10,
+                                         99,        100,       INT_MAX,   INT_MIN,  UINT_MAX,
                                          LLONG_MAX, LLONG_MIN, SCHAR_MIN, SHRT_MAX, 0x8000};
     if (OneIn(3)) return kSpecial[Below(sizeof kSpecial / sizeof kSpecial[0])];
     const int bits = 1 + Below(64);
@@ -104,10 +104,10 @@ class Generator {
       case 2:  // halves and other exact ties
         return (2.0 * Below(2000) + 1) / std::ldexp(1.0, Below(12));
       case 3: {
-        static const double kSpecial[] = {0.0,     -0.0,   0.5,     1.5,    2.5,   0.1,  1e23,
-                                          9.5,     0.05,   1e-300,  DBL_MAX, DBL_MIN, 5e-324,
-                                          999.9995, 9.9999999, 1e15,  1e16,  123456789.0, 0.0001,
-                                          0.00001, HUGE_VAL, -HUGE_VAL, NAN};
+        static const double kSpecial[] = {
+            0.0,  -0.0,        0.5,     1.5,     2.5,      0.1,       1e23,      9.5,
+            0.05, 1e-300,      DBL_MAX, DBL_MIN, 5e-324,   999.9995,  9.9999999, 1e15,
+            1e16, 123456789.0, 0.0001,  0.00001, HUGE_VAL, -HUGE_VAL, NAN};
         return kSpecial[Below(sizeof kSpecial / sizeof kSpecial[0])];
       }
       case 4:
@@ -331,8 +331,8 @@ class DifferentialRun {
     }
     ++totals_.cases;
     if (want.length < 0) ++totals_.refused;
-    const bool same = (want.length < 0 && got.length < 0) ||
-                      (want.length == got.length && want.text == got.text);
+    const bool same =
+        (want.length < 0 && got.length < 0) || (want.length == got.length && want.text == got.text);
     bool bounded_ok = true;
     if (got.length >= 0) {
       const std::size_t length = static_cast<std::size_t>(got.length);
@@ -348,8 +348,8 @@ class DifferentialRun {
     }
     if ((!same || !bounded_ok) && ++totals_.mismatches <= 20) {
       ADD_FAILURE() << "format \"" << format_ << "\" stars " << stars_.size() << ": glibc "
-                    << want.length << " [" << want.text.substr(0, 200) << "], engine "
-                    << got.length << " [" << got.text.substr(0, 200) << "]"
+                    << want.length << " [" << want.text.substr(0, 200) << "], engine " << got.length
+                    << " [" << got.text.substr(0, 200) << "]"
                     << (bounded_ok ? "" : " (bounded writer differs)");
     }
   }

@@ -57,8 +57,9 @@ TEST(FormatStringLanguage, MicrosoftSizesReadTheirWidths) {
        "18446744073709551615"},
       {"I64X", FormatString("%I64X", 0x123456789ABCDEFULL), "123456789ABCDEF"},
       {"I32", FormatString("%I32d|%I32u|%I32x", -7, 4000000000u, 255u), "-7|4000000000|ff"},
-      {"I", FormatString("%Id|%Iu|%Ix|%s", static_cast<std::ptrdiff_t>(-3),
-                         static_cast<std::size_t>(42), static_cast<std::size_t>(255), "end"),
+      {"I",
+       FormatString("%Id|%Iu|%Ix|%s", static_cast<std::ptrdiff_t>(-3), static_cast<std::size_t>(42),
+                    static_cast<std::size_t>(255), "end"),
        "-3|42|ff|end"},
       {"C99 sizes",
        FormatString("%hhd|%hhu|%hd|%hu|%lld|%zu|%jd|%td", 300, 300, 70000, 70000, -1LL,
@@ -67,8 +68,8 @@ TEST(FormatStringLanguage, MicrosoftSizesReadTheirWidths) {
        "44|44|4464|4464|-1|7|-8|9"},
       {"long", FormatString("%ld|%lu", -2147483647L - 1, 4294967295UL), "-2147483648|4294967295"},
       {"p", FormatString("%p", reinterpret_cast<void*>(0x39)), PointerDigits("39")},
-      {"p with # and a field", FormatString("%#p|%-20p|", reinterpret_cast<void*>(0xAB),
-                                            reinterpret_cast<void*>(0xAB)),
+      {"p with # and a field",
+       FormatString("%#p|%-20p|", reinterpret_cast<void*>(0xAB), reinterpret_cast<void*>(0xAB)),
        "0X" + PointerDigits("AB") + "|" + PointerDigits("AB") +
            NarrowString(20 - 2 * sizeof(void*), ' ') + "|"},
       {"0 pads %s and %c", FormatString("%04s|%04c|%-04s|", "ab", 'x', "ab"), "00ab|000x|ab  |"},
@@ -83,7 +84,8 @@ TEST(FormatStringLanguage, C99Output) {
   const Case cases[] = {
       {"two-digit exponents", FormatString("%e|%E|%g|%G", 1.5, 1.5, 1e-5, 1e100),
        "1.500000e+00|1.500000E+00|1e-05|1E+100"},
-      {"inf and nan", FormatString("%f|%F|%e|%+G|%5f|%-5f|%05f", inf, inf, nan, -inf, nan, inf, inf),
+      {"inf and nan",
+       FormatString("%f|%F|%e|%+G|%5f|%-5f|%05f", inf, inf, nan, -inf, nan, inf, inf),
        "inf|INF|nan|-INF|  nan|inf  |  inf"},
       {"correctly rounded", FormatString("%.0f|%.0f|%.0f|%.2f|%.20f", 0.5, 1.5, 2.5, 2.675, 0.1),
        "0|2|2|2.67|0.10000000000000000555"},
@@ -148,7 +150,8 @@ TEST(FormatStringLanguage, Latin1LocaleEncodesWideTextAndGivesTheDecimalPoint) {
   const WideChar a_macron[] = {0x100, 0};
   EXPECT_EQ(FormatString("%ws|%wc|%C", ete, WideChar{0xE0}, WideChar{0xFC}), "\xE9t\xE9|\xE0|\xFC");
   EXPECT_EQ(FormatString("%ws", a_macron), "");
-  EXPECT_EQ(FormatString("%.2f|%e|%.1a|%#.0f", 1.5, 1.5, 1.5, 2.0), "1,50|1,500000e+00|0x1,8p+0|2,");
+  EXPECT_EQ(FormatString("%.2f|%e|%.1a|%#.0f", 1.5, 1.5, 1.5, 2.0),
+            "1,50|1,500000e+00|0x1,8p+0|2,");
 }
 
 // A format the engine cannot format is an empty result, and nothing behind the refused
@@ -182,8 +185,7 @@ TEST(FormatStringLanguage, RefusedFormatsGiveAnEmptyString) {
 
 TEST(FormatStringLanguage, StarWidthAndPrecision) {
   EXPECT_EQ(FormatString("%*d|%-*d|%*d|", 4, 7, 4, 7, -4, 7), "   7|7   |7   |");
-  EXPECT_EQ(FormatString("%.*f|%.*f|%*.*s|", 2, 1.0, -1, 1.0, 5, 2, "abc"),
-            "1.00|1.000000|   ab|");
+  EXPECT_EQ(FormatString("%.*f|%.*f|%*.*s|", 2, 1.0, -1, 1.0, 5, 2, "abc"), "1.00|1.000000|   ab|");
 }
 
 }  // namespace
