@@ -1,12 +1,20 @@
 // Text utilities beside their peers: ParseString vs std::from_chars (with the same blank and
-// trailing checks) and the strtol route; FormatString vs snprintf counted and written into a
-// std::string and vs fmt::format; Trim/ToLower vs plain std::isspace/std::tolower loops.
+// trailing checks) and the strtol route; FormatString vs absl::StrFormat, fmt::sprintf,
+// fmt::format and glibc's snprintf; Trim/ToLower vs plain std::isspace/std::tolower loops.
 #include <benchmark/benchmark.h>
+#if defined(VESK_BENCH_FMT)
 #include <fmt/format.h>
+#include <fmt/printf.h>
+#endif
+#if defined(VESK_BENCH_ABSL)
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -178,57 +186,109 @@ __attribute__((format(printf, 1, 2))) std::string TwoPassSnprintf(const char* fo
   return result;
 }
 
-void BM_FormatStringShort(benchmark::State& state) {
-  int n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(vesk::util::FormatString("%d-%s", ++n, "x"));
-  }
+// FormatString beside each peer on the same work. BM_Format<Case> is the library; the suffix
+// names the peer: Absl (absl::StrFormat), FmtSprintf (fmt::sprintf), Fmt (fmt::format),
+// Snprintf (glibc into a stack buffer, the text left there) and SnprintfTwoPass (glibc counted,
+// then written into a std::string).
+#define VESK_FORMAT_BENCH(name, expression)       \
+  void BM_Format##name(benchmark::State& state) { \
+    int n = 0;                                    \
+    for (auto _ : state) {                        \
+      ++n;                                        \
+      benchmark::DoNotOptimize(expression);       \
+    }                                             \
+    state.SetItemsProcessed(state.iterations());  \
+  }                                               \
+  BENCHMARK(BM_Format##name)
+
+// Glibc's snprintf into a stack buffer: the C library's cost without a string.
+__attribute__((format(printf, 1, 2))) int StackSnprintf(const char* format, ...) {
+  char buffer[128];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  benchmark::DoNotOptimize(buffer);
+  return n;
 }
-void BM_FormatStringShortSnprintfTwoPass(benchmark::State& state) {
-  int n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(TwoPassSnprintf("%d-%s", ++n, "x"));
-  }
-}
-void BM_FormatStringShortFmt(benchmark::State& state) {
-  int n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(fmt::format("{}-{}", ++n, "x"));
-  }
-}
-BENCHMARK(BM_FormatStringShort);
-BENCHMARK(BM_FormatStringShortSnprintfTwoPass);
-BENCHMARK(BM_FormatStringShortFmt);
+
+// "%d-%s"
+VESK_FORMAT_BENCH(IntDashText, vesk::util::FormatString("%d-%s", n, "x"));
+#if defined(VESK_BENCH_ABSL)
+VESK_FORMAT_BENCH(IntDashTextAbsl, absl::StrFormat("%d-%s", n, "x"));
+#endif
+#if defined(VESK_BENCH_FMT)
+VESK_FORMAT_BENCH(IntDashTextFmtSprintf, fmt::sprintf("%d-%s", n, "x"));
+VESK_FORMAT_BENCH(IntDashTextFmt, fmt::format("{}-{}", n, "x"));
+#endif
+VESK_FORMAT_BENCH(IntDashTextSnprintf, StackSnprintf("%d-%s", n, "x"));
+VESK_FORMAT_BENCH(IntDashTextSnprintfTwoPass, TwoPassSnprintf("%d-%s", n, "x"));
+
+// "%d"
+VESK_FORMAT_BENCH(Int, vesk::util::FormatString("%d", n * 7919));
+#if defined(VESK_BENCH_ABSL)
+VESK_FORMAT_BENCH(IntAbsl, absl::StrFormat("%d", n * 7919));
+VESK_FORMAT_BENCH(IntAbslStrCat, absl::StrCat(n * 7919));
+#endif
+#if defined(VESK_BENCH_FMT)
+VESK_FORMAT_BENCH(IntFmtSprintf, fmt::sprintf("%d", n * 7919));
+VESK_FORMAT_BENCH(IntFmt, fmt::format("{}", n * 7919));
+#endif
+VESK_FORMAT_BENCH(IntSnprintf, StackSnprintf("%d", n * 7919));
+VESK_FORMAT_BENCH(IntSnprintfTwoPass, TwoPassSnprintf("%d", n * 7919));
 
 const std::string& Text4K() {
   static const std::string text(4090, 'k');
   return text;
 }
 
-void BM_FormatString4K(benchmark::State& state) {
-  int n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(vesk::util::FormatString("%s-%d", Text4K().c_str(), ++n));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
+// "%s-%d" of 4 KiB
+VESK_FORMAT_BENCH(Text4K, vesk::util::FormatString("%s-%d", Text4K().c_str(), n));
+#if defined(VESK_BENCH_ABSL)
+VESK_FORMAT_BENCH(Text4KAbsl, absl::StrFormat("%s-%d", Text4K().c_str(), n));
+#endif
+#if defined(VESK_BENCH_FMT)
+VESK_FORMAT_BENCH(Text4KFmtSprintf, fmt::sprintf("%s-%d", Text4K().c_str(), n));
+VESK_FORMAT_BENCH(Text4KFmt, fmt::format("{}-{}", Text4K(), n));
+#endif
+VESK_FORMAT_BENCH(Text4KSnprintfTwoPass, TwoPassSnprintf("%s-%d", Text4K().c_str(), n));
+
+// 1024 doubles of mixed magnitudes and signs.
+const std::vector<double>& RandomDoubles() {
+  static const std::vector<double> values = [] {
+    std::mt19937_64 random(7);
+    std::vector<double> v;
+    for (int i = 0; i < 1024; ++i) {
+      const double mantissa = static_cast<double>(random() >> 11) / 9007199254740992.0;
+      const int exponent = static_cast<int>(random() % 25) - 12;
+      v.push_back((random() % 2 == 0 ? 1 : -1) * mantissa * std::pow(10.0, exponent));
+    }
+    return v;
+  }();
+  return values;
 }
-void BM_FormatString4KSnprintfTwoPass(benchmark::State& state) {
-  int n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(TwoPassSnprintf("%s-%d", Text4K().c_str(), ++n));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
-}
-void BM_FormatString4KFmt(benchmark::State& state) {
-  int n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(fmt::format("{}-{}", Text4K(), ++n));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
-}
-BENCHMARK(BM_FormatString4K);
-BENCHMARK(BM_FormatString4KSnprintfTwoPass);
-BENCHMARK(BM_FormatString4KFmt);
+#define VESK_DOUBLE (RandomDoubles()[static_cast<std::size_t>(n) & 1023])
+
+// "%.3f", "%e", "%g" of random doubles
+VESK_FORMAT_BENCH(Fixed3, vesk::util::FormatString("%.3f", VESK_DOUBLE));
+VESK_FORMAT_BENCH(Fixed3Snprintf, StackSnprintf("%.3f", VESK_DOUBLE));
+VESK_FORMAT_BENCH(Exp, vesk::util::FormatString("%e", VESK_DOUBLE));
+VESK_FORMAT_BENCH(ExpSnprintf, StackSnprintf("%e", VESK_DOUBLE));
+VESK_FORMAT_BENCH(General, vesk::util::FormatString("%g", VESK_DOUBLE));
+VESK_FORMAT_BENCH(GeneralSnprintf, StackSnprintf("%g", VESK_DOUBLE));
+#if defined(VESK_BENCH_ABSL)
+VESK_FORMAT_BENCH(Fixed3Absl, absl::StrFormat("%.3f", VESK_DOUBLE));
+VESK_FORMAT_BENCH(ExpAbsl, absl::StrFormat("%e", VESK_DOUBLE));
+VESK_FORMAT_BENCH(GeneralAbsl, absl::StrFormat("%g", VESK_DOUBLE));
+#endif
+#if defined(VESK_BENCH_FMT)
+VESK_FORMAT_BENCH(Fixed3FmtSprintf, fmt::sprintf("%.3f", VESK_DOUBLE));
+VESK_FORMAT_BENCH(Fixed3Fmt, fmt::format("{:.3f}", VESK_DOUBLE));
+VESK_FORMAT_BENCH(ExpFmtSprintf, fmt::sprintf("%e", VESK_DOUBLE));
+VESK_FORMAT_BENCH(ExpFmt, fmt::format("{:e}", VESK_DOUBLE));
+VESK_FORMAT_BENCH(GeneralFmtSprintf, fmt::sprintf("%g", VESK_DOUBLE));
+VESK_FORMAT_BENCH(GeneralFmt, fmt::format("{:g}", VESK_DOUBLE));
+#endif
 
 // 1 KiB of mixed-case words with blanks at both ends.
 const std::string& Text1K() {
