@@ -33,8 +33,11 @@ void FormatSink::Overflow(const char* bytes, char byte, size_t count) {
   switch (kind_) {
     case Kind::kString: {
       const size_t need = used + count;
-      const size_t grown = 2 * string_->size();
+      const size_t grown = 2 * (string_->empty() ? used : string_->size());
+      const bool from_local = string_->empty();
       string_->resize(grown > need + 32 ? grown : need + 32);
+      // The first growth moves the output out of the sink's own buffer.
+      if (from_local && used != 0) ::memcpy(&(*string_)[0], begin_, used);
       begin_ = &(*string_)[0];
       cur_ = begin_ + used;
       end_ = begin_ + string_->size();
@@ -64,17 +67,18 @@ void FormatSink::Overflow(const char* bytes, char byte, size_t count) {
 }
 
 StringFormatSink::StringFormatSink(std::string& target)
-    : FormatSink(Kind::kString, nullptr, nullptr) {
+    : FormatSink(Kind::kString, local_, local_ + sizeof local_) {
   string_ = &target;
-  // The string's own storage is the first window (the short-string buffer for a new string).
   target.clear();
-  target.resize(target.capacity());
-  begin_ = &target[0];
-  cur_ = begin_;
-  end_ = begin_ + target.size();
 }
 
-void StringFormatSink::Finish() { string_->resize(length()); }
+void StringFormatSink::Finish() {
+  if (begin_ == local_) {
+    string_->assign(local_, length());
+  } else {
+    string_->resize(length());
+  }
+}
 
 namespace format {
 namespace {
@@ -91,6 +95,16 @@ struct Piece {
 // piece `zeros_at` when the conversion pads with zeros, spaces on the left otherwise.
 void EmitField(FormatSink& sink, const Spec& spec, const Piece* pieces, size_t count,
                size_t zeros_at) {
+  if (spec.width == 0) {
+    for (size_t i = 0; i < count; ++i) {
+      if (pieces[i].text != nullptr) {
+        sink.Put(pieces[i].text, pieces[i].size);
+      } else {
+        sink.Fill('0', pieces[i].size);
+      }
+    }
+    return;
+  }
   size_t total = 0;
   for (size_t i = 0; i < count; ++i) total += pieces[i].size;
   const size_t width = static_cast<size_t>(spec.width);
@@ -206,15 +220,21 @@ char* ShortDigitsFormat(double value, char conversion, int precision, char* out)
   char shortest[32];
   const std::to_chars_result r =
       std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+  // "d[.ddd]e+XX", the exponent of two or three digits.
+  const char* const e = r.ptr[-4] == 'e' ? r.ptr - 4 : r.ptr - 5;
   char digits[24];
-  int count = 0;
-  const char* p = shortest;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits[count++] = *p;
+  digits[0] = shortest[0];
+  int count = 1;
+  if (shortest[1] == '.') {
+    count = static_cast<int>(e - shortest) - 1;
+    ::memcpy(digits + 1, shortest + 2, static_cast<size_t>(count - 1));
   }
-  int exponent = ExponentOf(shortest, r.ptr);
+  int exponent = 0;
+  for (const char* p = e + 2; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+  if (e[1] == '-') exponent = -exponent;
+
   const int general = precision == 0 ? 1 : precision;
-  int keep =
+  const int keep =
       conversion == 'e' ? precision + 1 : (conversion == 'f' ? exponent + 1 + precision : general);
   if (keep > 15) return nullptr;
   if (keep < count) {
@@ -232,25 +252,38 @@ char* ShortDigitsFormat(double value, char conversion, int precision, char* out)
         } else {
           // 9...9 rounds up to 10...0: one more place in front.
           digits[0] = '1';
-          for (int j = 1; j <= keep; ++j) digits[j] = '0';
+          ::memset(digits + 1, '0', static_cast<size_t>(keep));
           ++exponent;
           count = conversion == 'f' ? keep + 1 : (keep == 0 ? 1 : keep);
         }
       }
     }
   }
-  while (count < keep) digits[count++] = '0';
-  // The digits now stand for digits[0].digits[1..] x 10^exponent, `count` of them.
-  auto digit = [&](int i) { return i < count ? digits[i] : '0'; };
-  char* o = out;
-  auto scientific = [&](int fraction, bool trim) {
-    *o++ = digit(0);
-    if (trim) {
-      while (fraction > 0 && digit(fraction) == '0') --fraction;
+  // The digits stand for digits[0].digits[1..] x 10^exponent; past `count` they are zeros.
+  // Digits i..i+n-1 (negative indexes are zeros in front) go to o.
+  auto copy = [&](char* o, int i, int n) {
+    while (n > 0 && i < 0) {
+      *o++ = '0';
+      ++i;
+      --n;
     }
+    const int from_digits = i >= count ? 0 : (count - i < n ? count - i : n);
+    if (from_digits > 0) ::memcpy(o, digits + i, static_cast<size_t>(from_digits));
+    if (n > from_digits) ::memset(o + from_digits, '0', static_cast<size_t>(n - from_digits));
+    return o + n;
+  };
+  // Significant digits up to the last one that is not zero.
+  auto significant = [&] {
+    int n = count;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    return n;
+  };
+  char* o = out;
+  auto scientific = [&](int fraction) {
+    *o++ = count == 0 ? '0' : digits[0];
     if (fraction > 0) {
       *o++ = '.';
-      for (int i = 1; i <= fraction; ++i) *o++ = digit(i);
+      o = copy(o, 1, fraction);
     }
     *o++ = 'e';
     *o++ = exponent < 0 ? '-' : '+';
@@ -259,34 +292,107 @@ char* ShortDigitsFormat(double value, char conversion, int precision, char* out)
     *o++ = static_cast<char>('0' + magnitude / 10 % 10);
     *o++ = static_cast<char>('0' + magnitude % 10);
   };
-  auto fixed = [&](int fraction, bool trim) {
+  auto fixed = [&](int fraction) {
     if (count == 0 || exponent < 0) {
       *o++ = '0';
     } else {
-      for (int i = 0; i <= exponent; ++i) *o++ = digit(i);
-    }
-    if (trim) {
-      // Fraction digit j (1-based) is digit(exponent + j).
-      while (fraction > 0 && (count == 0 || digit(exponent + fraction) == '0')) --fraction;
+      o = copy(o, 0, exponent + 1);
     }
     if (fraction > 0) {
       *o++ = '.';
-      for (int j = 1; j <= fraction; ++j) {
-        const int i = exponent + j;
-        *o++ = count == 0 || i < 0 ? '0' : digit(i);
+      if (count == 0) {
+        ::memset(o, '0', static_cast<size_t>(fraction));
+        o += fraction;
+      } else {
+        o = copy(o, exponent + 1, fraction);
       }
     }
   };
   if (conversion == 'e') {
-    scientific(precision, false);
+    scientific(precision);
   } else if (conversion == 'f') {
-    fixed(precision, false);
+    fixed(precision);
   } else if (general > exponent && exponent >= -4) {
-    fixed(general - 1 - exponent, true);
+    const int fraction = significant() - 1 - exponent;
+    fixed(fraction > 0 ? fraction : 0);
   } else {
-    scientific(general - 1, true);
+    scientific(significant() - 1);
   }
   return o;
+}
+
+// %f of a double whose binary point lies at most 60 bits into its integer mantissa (and whose
+// integer part fits 64 bits): the exact digits by integer arithmetic, ties to even as the exact
+// expansion rounds them. Writes what std::to_chars would write, or returns nullptr otherwise.
+char* IntegerFixedFormat(double value, int precision, char* out) {
+  if (precision > 1100) return nullptr;
+  std::uint64_t bits;
+  ::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t integer = 0;
+  std::uint64_t fraction = 0;
+  int shift = 0;  // value = integer + fraction / 2^shift
+  if (bits != 0) {
+    if (biased == 0) return nullptr;  // subnormal
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    shift = 1075 - biased;
+    if (shift > 60 || shift < -11) return nullptr;
+    if (shift <= 0) {
+      integer = mantissa << -shift;
+      shift = 0;
+    } else {
+      integer = mantissa >> shift;
+      fraction = mantissa & ((std::uint64_t{1} << shift) - 1);
+    }
+  }
+  char* const digits = out + 32;
+  int i = 0;
+  if (shift != 0) {
+    const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+    for (; i < precision && fraction != 0; ++i) {
+      fraction *= 10;
+      digits[i] = static_cast<char>('0' + (fraction >> shift));
+      fraction &= mask;
+    }
+    if (fraction != 0) {
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      const bool odd =
+          (precision == 0 ? integer : static_cast<std::uint64_t>(digits[precision - 1])) & 1;
+      if (fraction > half || (fraction == half && odd)) {
+        int j = precision - 1;
+        while (j >= 0 && digits[j] == '9') digits[j--] = '0';
+        if (j >= 0) {
+          ++digits[j];
+        } else {
+          ++integer;
+        }
+      }
+    }
+  }
+  ::memset(digits + i, '0', static_cast<size_t>(precision - i));
+  char integer_digits[24];
+  char* const integer_end = integer_digits + sizeof integer_digits;
+  const char* const integer_start = WriteDecimal(integer_end, integer);
+  const auto integer_size = static_cast<size_t>(integer_end - integer_start);
+  ::memcpy(out, integer_start, integer_size);
+  char* o = out + integer_size;
+  if (precision > 0) {
+    *o++ = '.';
+    ::memmove(o, digits, static_cast<size_t>(precision));
+    o += precision;
+  }
+  return o;
+}
+
+// The first `c` in [begin, end), or end.
+char* Find(char* begin, char* end, char c) {
+  if (end - begin > 32) {
+    void* found = ::memchr(begin, c, static_cast<size_t>(end - begin));
+    return found != nullptr ? static_cast<char*>(found) : end;
+  }
+  while (begin != end && *begin != c) ++begin;
+  return begin;
 }
 
 template <typename T>
@@ -331,7 +437,11 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
   std::to_chars_result result{buffer, std::errc()};
   const int given = spec.precision;
   char* fast = nullptr;
-  if (sizeof(T) == sizeof(double) && conversion != 'a' && !(conversion == 'g' && spec.hash)) {
+  if (sizeof(T) == sizeof(double) && conversion == 'f') {
+    fast = IntegerFixedFormat(static_cast<double>(value), given < 0 ? 6 : given, buffer);
+  }
+  if (fast == nullptr && sizeof(T) == sizeof(double) && conversion != 'a' &&
+      !(conversion == 'g' && spec.hash)) {
     fast = ShortDigitsFormat(static_cast<double>(value), conversion, given < 0 ? 6 : given, buffer);
   }
   if (fast != nullptr) {
@@ -393,25 +503,32 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
       if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
     }
   }
-  // Split into integer digits, fraction digits and exponent.
-  const char exponent_mark = conversion == 'a' ? (upper ? 'P' : 'p') : (upper ? 'E' : 'e');
-  char* exponent =
-      static_cast<char*>(::memchr(buffer, exponent_mark, static_cast<size_t>(end - buffer)));
-  if (exponent == nullptr) exponent = end;
-  char* point = static_cast<char*>(::memchr(buffer, '.', static_cast<size_t>(exponent - buffer)));
-  const bool has_point = point != nullptr || keep_point || zeros != 0;
-  char* const integer_end = point != nullptr ? point : exponent;
-  char* const fraction = point != nullptr ? point + 1 : exponent;
-
   if (conversion == 'a') {
     prefix[prefix_size++] = '0';
     prefix[prefix_size++] = upper ? 'X' : 'x';
   }
+  char* point = Find(buffer, end, '.');
+  const Piece decimal_point = DecimalPoint();
+  if (zeros == 0 && decimal_point.size == 1 && (point != end || !keep_point)) {
+    // The text stands as it is, with the locale's point in place of '.'.
+    if (point != end) *point = decimal_point.text[0];
+    const Piece pieces[] = {{prefix, prefix_size}, {buffer, static_cast<size_t>(end - buffer)}};
+    EmitField(sink, spec, pieces, 2, 1);
+    ::free(heap);
+    return true;
+  }
+  // Split into integer digits, fraction digits and exponent.
+  const char exponent_mark = conversion == 'a' ? (upper ? 'P' : 'p') : (upper ? 'E' : 'e');
+  char* exponent = Find(buffer, end, exponent_mark);
+  if (point == end) point = nullptr;
+  const bool has_point = point != nullptr || keep_point || zeros != 0;
+  char* const integer_end = point != nullptr ? point : exponent;
+  char* const fraction = point != nullptr ? point + 1 : exponent;
   const Piece none{"", 0};
   const Piece pieces[] = {
       {prefix, prefix_size},
       {buffer, static_cast<size_t>(integer_end - buffer)},
-      has_point ? DecimalPoint() : none,
+      has_point ? decimal_point : none,
       {fraction, static_cast<size_t>(exponent - fraction)},
       {nullptr, zeros},
       {exponent, static_cast<size_t>(end - exponent)},
@@ -456,7 +573,7 @@ template <typename Unit>
 long long WalkWideText(FormatSink* sink, const Unit* text, size_t limit) {
   mbstate_t state{};
   size_t bytes = 0;
-  char buffer[MB_LEN_MAX];
+  char buffer[MB_LEN_MAX + 16];  // more than wcrtomb needs: the sink copies small pieces whole
   const Unit* p = text;
   while (bytes < limit && *p != 0) {
     char32_t character;
@@ -490,7 +607,7 @@ bool FormatWideTextOf(FormatSink& sink, const Spec& spec, const Unit* text) {
 
 bool FormatCharacter(FormatSink& sink, const Spec& spec, char32_t unit) {
   if (IsSurrogate(unit) || unit > 0x10FFFF) return false;
-  char buffer[MB_LEN_MAX];
+  char buffer[MB_LEN_MAX + 16];  // more than wcrtomb needs: the sink copies small pieces whole
   mbstate_t state{};
   const size_t n = platform::EncodeCharacter(unit, buffer, &state);
   if (n == static_cast<size_t>(-1)) return false;
@@ -500,130 +617,6 @@ bool FormatCharacter(FormatSink& sink, const Spec& spec, char32_t unit) {
 }
 
 }  // namespace
-
-const char* ParseSpec(const char* p, Spec& spec) {
-  for (;; ++p) {
-    if (*p == '-') {
-      spec.minus = true;
-    } else if (*p == '+') {
-      spec.plus = true;
-    } else if (*p == ' ') {
-      spec.space = true;
-    } else if (*p == '#') {
-      spec.hash = true;
-    } else if (*p == '0') {
-      spec.zero = true;
-    } else {
-      break;
-    }
-  }
-  if (*p == '*') {
-    spec.width_from_argument = true;
-    ++p;
-  } else {
-    long long width = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-      width = width * 10 + (*p - '0');
-      if (width > INT_MAX) return nullptr;
-    }
-    spec.width = static_cast<int>(width);
-  }
-  if (*p == '.') {
-    ++p;
-    if (*p == '*') {
-      spec.precision_from_argument = true;
-      ++p;
-    } else {
-      long long precision = 0;
-      for (; *p >= '0' && *p <= '9'; ++p) {
-        precision = precision * 10 + (*p - '0');
-        if (precision > INT_MAX) return nullptr;
-      }
-      spec.precision = static_cast<int>(precision);
-    }
-  }
-  switch (*p) {
-    case 'h':
-      spec.size = p[1] == 'h' ? Size::kChar : Size::kShort;
-      p += p[1] == 'h' ? 2 : 1;
-      break;
-    case 'l':
-      spec.size = p[1] == 'l' ? Size::kLongLong : Size::kLong;
-      p += p[1] == 'l' ? 2 : 1;
-      break;
-    case 'L':
-      spec.size = Size::kLongDouble;
-      ++p;
-      break;
-    case 'j':
-      spec.size = Size::kIntMax;
-      ++p;
-      break;
-    case 'z':
-      spec.size = Size::kSizeT;
-      ++p;
-      break;
-    case 't':
-      spec.size = Size::kPtrDiff;
-      ++p;
-      break;
-    case 'w':
-      spec.size = Size::kWide;
-      ++p;
-      break;
-    case 'I':
-      if (p[1] == '3' && p[2] == '2') {
-        spec.size = Size::kInt32;
-        p += 3;
-      } else if (p[1] == '6' && p[2] == '4') {
-        spec.size = Size::kInt64;
-        p += 3;
-      } else {
-        spec.size = Size::kPointer;
-        ++p;
-      }
-      break;
-    default:
-      break;
-  }
-  const Size size = spec.size;
-  bool valid = false;
-  switch (*p) {
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'o':
-    case 'x':
-    case 'X':
-      valid = size != Size::kLongDouble && size != Size::kWide;
-      break;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      valid = size == Size::kNone || size == Size::kLong || size == Size::kLongDouble;
-      break;
-    case 'c':
-    case 'C':
-    case 's':
-    case 'S':
-      valid =
-          size == Size::kNone || size == Size::kShort || size == Size::kLong || size == Size::kWide;
-      break;
-    case 'p':
-      valid = size == Size::kNone;
-      break;
-    default:  // %n, unknown conversions, the end of the format
-      break;
-  }
-  if (!valid) return nullptr;
-  spec.conversion = *p;
-  return p + 1;
-}
 
 void FormatInteger(FormatSink& sink, const Spec& spec, bool negative, std::uint64_t magnitude) {
   char digits[24];
@@ -727,9 +720,12 @@ bool FormatWideText16(FormatSink& sink, const Spec& spec, const WideChar* text) 
 
 namespace {
 
-// The arguments of a va_list, read in order.
+// The arguments of a va_list, read in order straight from the caller's list (a va_list parameter
+// may be read by the function it is passed to; copying it first costs a store-forwarding stall
+// on every call).
+template <typename List>
 struct VaArgs {
-  va_list list;
+  List& list;
   template <typename T>
   T Get() {
     return va_arg(list, T);
@@ -740,17 +736,8 @@ struct VaArgs {
 
 int FormatV(FormatSink& sink, const char* format, va_list args) {
   if (format == nullptr) return -1;
-  VaArgs reader;
-  va_copy(reader.list, args);
-  int result;
-  try {
-    result = format::Run(sink, format, reader);
-  } catch (...) {
-    va_end(reader.list);
-    throw;
-  }
-  va_end(reader.list);
-  return result;
+  VaArgs<decltype(args)> reader{args};
+  return format::Run(sink, format, reader);
 }
 
 int FormatToString(std::string& target, const char* format, va_list args) {

@@ -23,6 +23,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <cstdint>
 #include <string>
 
 namespace vesk {
@@ -36,7 +37,11 @@ class FormatSink {
 
   void Put(const char* bytes, size_t count) {
     if (static_cast<size_t>(end_ - cur_) >= count) {
-      if (count != 0) ::memcpy(cur_, bytes, count);
+      if (count <= 16) {
+        CopySmall(cur_, bytes, count);
+      } else {
+        ::memcpy(cur_, bytes, count);
+      }
       cur_ += count;
     } else {
       Overflow(bytes, '\0', count);
@@ -64,6 +69,28 @@ class FormatSink {
   bool failed() const { return failed_; }
 
  protected:
+  // Copies up to 16 bytes with fixed-size moves that read and write only those bytes: most
+  // pieces are a few bytes long, where a call of memcpy costs more than the copy.
+  static void CopySmall(char* to, const char* from, size_t count) {
+    if (count >= 8) {
+      std::uint64_t head, tail;
+      ::memcpy(&head, from, 8);
+      ::memcpy(&tail, from + count - 8, 8);
+      ::memcpy(to, &head, 8);
+      ::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+      std::uint32_t head, tail;
+      ::memcpy(&head, from, 4);
+      ::memcpy(&tail, from + count - 4, 4);
+      ::memcpy(to, &head, 4);
+      ::memcpy(to + count - 4, &tail, 4);
+    } else if (count != 0) {
+      to[0] = from[0];
+      to[count / 2] = from[count / 2];
+      to[count - 1] = from[count - 1];
+    }
+  }
+
   FormatSink(Kind kind, char* begin, char* end)
       : kind_(kind), begin_(begin), cur_(begin), end_(end) {}
 
@@ -79,12 +106,19 @@ class FormatSink {
   std::string* string_ = nullptr;
 };
 
-// Formats into a string, growing it as the output needs (the only pass over the arguments).
+// Formats into a string (the only pass over the arguments): short output collects in the sink's
+// own buffer and becomes the string at the end; longer output moves into the string, which grows
+// as the output needs.
 class StringFormatSink : public FormatSink {
  public:
   explicit StringFormatSink(std::string& target);
-  // Cuts the string to the output's length.
+  StringFormatSink(const StringFormatSink&) = delete;
+  StringFormatSink& operator=(const StringFormatSink&) = delete;
+  // Makes the string exactly the output.
   void Finish();
+
+ private:
+  char local_[256];
 };
 
 // Writes the first `count` bytes into buffer and counts the rest; with a null buffer it counts.
@@ -96,7 +130,8 @@ class BoundedFormatSink : public FormatSink {
 };
 
 // Formats format and its arguments into sink. Returns the output's length, or -1 when the
-// format cannot be formatted (the sink then holds some of the output).
+// format cannot be formatted (the sink then holds some of the output). Reads args itself, as
+// vsnprintf does: the caller's list is used up afterwards.
 int FormatV(FormatSink& sink, const char* format, va_list args);
 
 // Formats into target (replacing its content); -1 and an empty string when the format cannot be

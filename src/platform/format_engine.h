@@ -52,8 +52,131 @@ struct Spec {
 
 // Parses the specification behind a '%' (p points after it) and checks that its size suits its
 // conversion. Returns the position after the conversion, or nullptr for a specification the
-// engine refuses (%n included). Reads no argument.
-const char* ParseSpec(const char* p, Spec& spec);
+// engine refuses (%n included). Reads no argument. Inline, so that the fields stay in registers
+// of the driver's loop.
+inline const char* ParseSpec(const char* p, Spec& spec) {
+  for (;; ++p) {
+    if (*p == '-') {
+      spec.minus = true;
+    } else if (*p == '+') {
+      spec.plus = true;
+    } else if (*p == ' ') {
+      spec.space = true;
+    } else if (*p == '#') {
+      spec.hash = true;
+    } else if (*p == '0') {
+      spec.zero = true;
+    } else {
+      break;
+    }
+  }
+  if (*p == '*') {
+    spec.width_from_argument = true;
+    ++p;
+  } else {
+    long long width = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      width = width * 10 + (*p - '0');
+      if (width > INT_MAX) return nullptr;
+    }
+    spec.width = static_cast<int>(width);
+  }
+  if (*p == '.') {
+    ++p;
+    if (*p == '*') {
+      spec.precision_from_argument = true;
+      ++p;
+    } else {
+      long long precision = 0;
+      for (; *p >= '0' && *p <= '9'; ++p) {
+        precision = precision * 10 + (*p - '0');
+        if (precision > INT_MAX) return nullptr;
+      }
+      spec.precision = static_cast<int>(precision);
+    }
+  }
+  switch (*p) {
+    case 'h':
+      spec.size = p[1] == 'h' ? Size::kChar : Size::kShort;
+      p += p[1] == 'h' ? 2 : 1;
+      break;
+    case 'l':
+      spec.size = p[1] == 'l' ? Size::kLongLong : Size::kLong;
+      p += p[1] == 'l' ? 2 : 1;
+      break;
+    case 'L':
+      spec.size = Size::kLongDouble;
+      ++p;
+      break;
+    case 'j':
+      spec.size = Size::kIntMax;
+      ++p;
+      break;
+    case 'z':
+      spec.size = Size::kSizeT;
+      ++p;
+      break;
+    case 't':
+      spec.size = Size::kPtrDiff;
+      ++p;
+      break;
+    case 'w':
+      spec.size = Size::kWide;
+      ++p;
+      break;
+    case 'I':
+      if (p[1] == '3' && p[2] == '2') {
+        spec.size = Size::kInt32;
+        p += 3;
+      } else if (p[1] == '6' && p[2] == '4') {
+        spec.size = Size::kInt64;
+        p += 3;
+      } else {
+        spec.size = Size::kPointer;
+        ++p;
+      }
+      break;
+    default:
+      break;
+  }
+  const Size size = spec.size;
+  bool valid = false;
+  switch (*p) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+      valid = size != Size::kLongDouble && size != Size::kWide;
+      break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      valid = size == Size::kNone || size == Size::kLong || size == Size::kLongDouble;
+      break;
+    case 'c':
+    case 'C':
+    case 's':
+    case 'S':
+      valid =
+          size == Size::kNone || size == Size::kShort || size == Size::kLong || size == Size::kWide;
+      break;
+    case 'p':
+      valid = size == Size::kNone;
+      break;
+    default:  // %n, unknown conversions, the end of the format
+      break;
+  }
+  if (!valid) return nullptr;
+  spec.conversion = *p;
+  return p + 1;
+}
 
 // The conversions, once their argument is read. Those that return bool answer false when the
 // text cannot be formatted.
