@@ -216,7 +216,8 @@ int ExponentOf(const char* text, const char* end) {
 // padding shorter digits with zeros is exact too. Writes what std::to_chars would write, or
 // returns nullptr when the value is not such a case.
 char* ShortDigitsFormat(double value, char conversion, int precision, char* out) {
-  if (!(value >= DBL_MIN) || value > DBL_MAX) return nullptr;
+  // Past 1100 digits the output would not fit the caller's buffer (and no double needs them).
+  if (!(value >= DBL_MIN) || value > DBL_MAX || precision > 1100) return nullptr;
   char shortest[32];
   const std::to_chars_result r =
       std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);

@@ -119,6 +119,14 @@ TEST(FormatEngine, CountsUpToIntMaxAndRefusesMore) {
   EXPECT_EQ(Count("%*d%*d", INT_MAX / 2 + 1, 1, INT_MAX / 2 + 1, 1), -1);
   EXPECT_EQ(Count("x%*d", INT_MAX, 1), -1);
   EXPECT_EQ(Count("%.*f", INT_MAX - 2, 1.0), INT_MAX);
+  // Precisions near INT_MAX on every floating conversion: zeros past the value's digits.
+  EXPECT_EQ(Count("%.*e", INT_MAX - 6, 1.5), INT_MAX);
+  EXPECT_EQ(Count("%.*f", INT_MAX, 1e-300), -1);
+  EXPECT_EQ(Count("%.*g", INT_MAX, 0.1),
+            57);  // 0.1000000000000000055511151231257827021181583404541015625
+  EXPECT_EQ(Count("%#.*g", INT_MAX - 1, 1.0), INT_MAX);
+  EXPECT_EQ(Count("%.*a", INT_MAX - 7, 1.0), INT_MAX);
+  EXPECT_EQ(Count("%.*Le", INT_MAX - 6, 1.5L), INT_MAX);
 }
 
 // The string sink starts in its own buffer and moves to the string on the first growth: lengths
