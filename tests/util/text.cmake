@@ -9,6 +9,7 @@ add_test(NAME format_attribute_check
                  -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/probes/format_attribute_probe.cpp
                  -P ${CMAKE_CURRENT_LIST_DIR}/probes/format_attribute_check.cmake)
 vesk_add_test(format_string_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/format_string_test.cpp)
+vesk_add_test(format_conformance_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/format_conformance_test.cpp)
 # The engine against glibc's snprintf: Linux only, where glibc is the oracle.
 if(NOT WIN32)
   vesk_add_test(format_differential_linux_test INTERNAL
