@@ -1,4 +1,4 @@
-# fmt and abseil are peers of FormatString here only; the library uses neither. Each peer is
+# fmt, abseil, POCO and Qt are peers of FormatString here only; the library uses none. Each peer is
 # built in when CMake finds it (.ci/bench-setup installs them) and left out with a message
 # otherwise. vesk_platform brings the C runtime procedure that ParseString is compared with.
 set(_vesk_text_peers vesk_platform)
@@ -16,6 +16,20 @@ if(absl_FOUND)
   list(APPEND _vesk_text_defs VESK_BENCH_ABSL)
 else()
   message(STATUS "text_bench: abseil not found, its FormatString peers are left out")
+endif()
+find_package(Poco QUIET COMPONENTS Foundation)
+if(Poco_FOUND)
+  list(APPEND _vesk_text_peers Poco::Foundation)
+  list(APPEND _vesk_text_defs VESK_BENCH_POCO)
+else()
+  message(STATUS "text_bench: POCO Foundation not found, its FormatString peers are left out")
+endif()
+find_package(Qt5 QUIET COMPONENTS Core)
+if(Qt5Core_FOUND)
+  list(APPEND _vesk_text_peers Qt5::Core)
+  list(APPEND _vesk_text_defs VESK_BENCH_QT)
+else()
+  message(STATUS "text_bench: Qt 5 Core not found, its FormatString peers are left out")
 endif()
 vesk_add_bench(text_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_bench.cpp
                LIBS ${_vesk_text_peers})

@@ -10,6 +10,13 @@
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 #endif
+#if defined(VESK_BENCH_POCO)
+#include <Poco/NumberFormatter.h>
+#endif
+#if defined(VESK_BENCH_QT)
+#include <QByteArray>
+#include <QString>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -187,7 +194,9 @@ __attribute__((format(printf, 1, 2))) std::string TwoPassSnprintf(const char* fo
 }
 
 // FormatString beside each peer on the same work. BM_Format<Case> is the library; the suffix
-// names the peer: Absl (absl::StrFormat), FmtSprintf (fmt::sprintf), Fmt (fmt::format),
+// names the peer: Absl (absl::StrFormat), AbslStrCat (absl::StrCat), Poco (POCO's
+// NumberFormatter), Qt (QString::asprintf, then UTF-8 bytes, which is how a Qt caller gets a
+// narrow string), FmtSprintf (fmt::sprintf), Fmt (fmt::format),
 // Snprintf (glibc into a stack buffer, the text left there) and SnprintfTwoPass (glibc counted,
 // then written into a std::string).
 #define VESK_FORMAT_BENCH(name, expression)       \
@@ -221,6 +230,12 @@ VESK_FORMAT_BENCH(IntDashTextAbsl, absl::StrFormat("%d-%s", n, "x"));
 VESK_FORMAT_BENCH(IntDashTextFmtSprintf, fmt::sprintf("%d-%s", n, "x"));
 VESK_FORMAT_BENCH(IntDashTextFmt, fmt::format("{}-{}", n, "x"));
 #endif
+#if defined(VESK_BENCH_POCO)
+VESK_FORMAT_BENCH(IntDashTextPoco, Poco::NumberFormatter::format(n) + "-" + "x");
+#endif
+#if defined(VESK_BENCH_QT)
+VESK_FORMAT_BENCH(IntDashTextQt, QString::asprintf("%d-%s", n, "x").toUtf8());
+#endif
 VESK_FORMAT_BENCH(IntDashTextSnprintf, StackSnprintf("%d-%s", n, "x"));
 VESK_FORMAT_BENCH(IntDashTextSnprintfTwoPass, TwoPassSnprintf("%d-%s", n, "x"));
 
@@ -233,6 +248,12 @@ VESK_FORMAT_BENCH(IntAbslStrCat, absl::StrCat(n * 7919));
 #if defined(VESK_BENCH_FMT)
 VESK_FORMAT_BENCH(IntFmtSprintf, fmt::sprintf("%d", n * 7919));
 VESK_FORMAT_BENCH(IntFmt, fmt::format("{}", n * 7919));
+#endif
+#if defined(VESK_BENCH_POCO)
+VESK_FORMAT_BENCH(IntPoco, Poco::NumberFormatter::format(n * 7919));
+#endif
+#if defined(VESK_BENCH_QT)
+VESK_FORMAT_BENCH(IntQt, QString::asprintf("%d", n * 7919).toUtf8());
 #endif
 VESK_FORMAT_BENCH(IntSnprintf, StackSnprintf("%d", n * 7919));
 VESK_FORMAT_BENCH(IntSnprintfTwoPass, TwoPassSnprintf("%d", n * 7919));
@@ -250,6 +271,9 @@ VESK_FORMAT_BENCH(Text4KAbsl, absl::StrFormat("%s-%d", Text4K().c_str(), n));
 #if defined(VESK_BENCH_FMT)
 VESK_FORMAT_BENCH(Text4KFmtSprintf, fmt::sprintf("%s-%d", Text4K().c_str(), n));
 VESK_FORMAT_BENCH(Text4KFmt, fmt::format("{}-{}", Text4K(), n));
+#endif
+#if defined(VESK_BENCH_QT)
+VESK_FORMAT_BENCH(Text4KQt, QString::asprintf("%s-%d", Text4K().c_str(), n).toUtf8());
 #endif
 VESK_FORMAT_BENCH(Text4KSnprintfTwoPass, TwoPassSnprintf("%s-%d", Text4K().c_str(), n));
 
