@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "unicode/convert_internal.h"
 #include "unicode/kernels_x86.h"
@@ -196,6 +197,31 @@ inline bool StreamFrom(std::size_t units, D* d) {
 template <class D>
 inline std::size_t UnitsToBoundary(D* d) {
   return ((32 - reinterpret_cast<std::uintptr_t>(d) % 32) % 32) / sizeof(D);
+}
+
+// Source units a run takes with ordinary stores before it may stream: runs in mixed text stay
+// far below, so they never pay for a stream's partial lines and fence. A multiple of every
+// run's round, so a run that goes on ends its first stretch exactly there.
+constexpr std::ptrdiff_t kWarmUnits = 4096;
+
+// Takes a run of units converted one for one at s (ASCII, or UTF-16 and UTF-32 without
+// surrogates or characters above FFFF) with `run(stream, s, se, d, de)`: the first kWarmUnits
+// with ordinary stores, then, when the output still to come is several MiB, with streaming
+// stores from the target's next 32-byte boundary. `in_run(p)` tells whether the kBlock units
+// at p belong to the run; the units up to that boundary are copied from such a block.
+template <std::ptrdiff_t kBlock, class S, class D, class RunFn, class InRun>
+inline void TakeRun(const S*& s, const S* se, D*& d, D* de, RunFn run, InRun in_run) {
+  const S* warm = se - s > kWarmUnits ? s + kWarmUnits : se;
+  run(std::false_type{}, s, warm, d, de);
+  if (warm == se || s != warm) return;
+  if (se - s >= kBlock && de - d >= kBlock && StreamFrom(static_cast<std::size_t>(se - s), d) &&
+      in_run(s)) {
+    for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = static_cast<D>(*s++);
+    run(std::true_type{}, s, se, d, de);
+    _mm_sfence();
+  } else {
+    run(std::false_type{}, s, se, d, de);
+  }
 }
 
 // v shifted by k bytes towards the end (byte i takes byte i - k, zeros in front).
@@ -380,14 +406,12 @@ void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) 
     const __m256i v = Load256(s);
     if (_mm256_movemask_epi8(v) == 0) {
       D* d = out.Plain();
-      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
-        // Up to 31 bytes of units from the 32 ASCII bytes just checked.
-        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = *s++;
-        AsciiRun<true>(s, se, d, de);
-        _mm_sfence();
-      } else {
-        AsciiRun<false>(s, se, d, de);
-      }
+      TakeRun<32>(
+          s, se, d, de,
+          [](auto stream, const VeskUTF8*& p, const VeskUTF8* pe, D*& q, D* qe) {
+            AsciiRun<decltype(stream)::value>(p, pe, q, qe);
+          },
+          [](const VeskUTF8* p) { return _mm256_movemask_epi8(Load256(p)) == 0; });
       out.Resume(d);
       continue;
     }
@@ -585,14 +609,15 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
     const __m256i b = Load256(s + 16);
     if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xFF80))) {
       VeskUTF8* d = out.Plain();
-      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
-        // Up to 31 of the 32 ASCII units just checked.
-        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = static_cast<VeskUTF8>(*s++);
-        NarrowRun<true>(s, se, d, de);
-        _mm_sfence();
-      } else {
-        NarrowRun<false>(s, se, d, de);
-      }
+      TakeRun<32>(
+          s, se, d, de,
+          [](auto stream, const VeskUTF16*& p, const VeskUTF16* pe, VeskUTF8*& q, VeskUTF8* qe) {
+            NarrowRun<decltype(stream)::value>(p, pe, q, qe);
+          },
+          [](const VeskUTF16* p) {
+            return _mm256_testz_si256(_mm256_or_si256(Load256(p), Load256(p + 16)),
+                                      Set16(0xFF80)) != 0;
+          });
       out.Resume(d);
       continue;
     }
@@ -681,14 +706,16 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e));
     if (_mm256_testz_si256(any, Set32(0xFFFFFF80u))) {
       VeskUTF8* d = out.Plain();
-      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
-        // Up to 31 of the 32 ASCII units just checked.
-        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = static_cast<VeskUTF8>(*s++);
-        NarrowRun<true>(s, se, d, de);
-        _mm_sfence();
-      } else {
-        NarrowRun<false>(s, se, d, de);
-      }
+      TakeRun<32>(
+          s, se, d, de,
+          [](auto stream, const VeskUTF32*& p, const VeskUTF32* pe, VeskUTF8*& q, VeskUTF8* qe) {
+            NarrowRun<decltype(stream)::value>(p, pe, q, qe);
+          },
+          [](const VeskUTF32* p) {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(Load256(p), Load256(p + 8)),
+                                                _mm256_or_si256(Load256(p + 16), Load256(p + 24)));
+            return _mm256_testz_si256(any, Set32(0xFFFFFF80u)) != 0;
+          });
       out.Resume(d);
       continue;
     }
@@ -746,14 +773,16 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
     const __m256i sur = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xF800)), Set16(0xD800));
     if (_mm256_testz_si256(sur, sur)) {
       VeskUTF32* d = out.Plain();
-      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
-        // Up to 7 units of the sixteen just checked.
-        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = *s++;
-        BmpRun<true>(s, se, d, de);
-        _mm_sfence();
-      } else {
-        BmpRun<false>(s, se, d, de);
-      }
+      TakeRun<16>(
+          s, se, d, de,
+          [](auto stream, const VeskUTF16*& p, const VeskUTF16* pe, VeskUTF32*& q, VeskUTF32* qe) {
+            BmpRun<decltype(stream)::value>(p, pe, q, qe);
+          },
+          [](const VeskUTF16* p) {
+            const __m256i t =
+                _mm256_cmpeq_epi16(_mm256_and_si256(Load256(p), Set16(0xF800)), Set16(0xD800));
+            return _mm256_testz_si256(t, t) != 0;
+          });
       out.Resume(d);
       continue;
     }
@@ -809,14 +838,20 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
     const __m256i sur = _mm256_or_si256(sa, sb);
     if (_mm256_testz_si256(_mm256_or_si256(big, sur), _mm256_or_si256(big, sur))) {
       VeskUTF16* d = out.Plain();
-      if (StreamFrom(static_cast<std::size_t>(se - s), d)) {
-        // Up to 15 of the 16 units just checked.
-        for (std::size_t k = UnitsToBoundary(d); k != 0; --k) *d++ = static_cast<VeskUTF16>(*s++);
-        NarrowRun<true>(s, se, d, de);
-        _mm_sfence();
-      } else {
-        NarrowRun<false>(s, se, d, de);
-      }
+      TakeRun<16>(
+          s, se, d, de,
+          [](auto stream, const VeskUTF32*& p, const VeskUTF32* pe, VeskUTF16*& q, VeskUTF16* qe) {
+            NarrowRun<decltype(stream)::value>(p, pe, q, qe);
+          },
+          [](const VeskUTF32* p) {
+            const __m256i x = Load256(p), y = Load256(p + 8);
+            const __m256i top = Set32(0xFFFFF800u);
+            const __m256i bad = _mm256_or_si256(
+                _mm256_and_si256(_mm256_or_si256(x, y), Set32(0xFFFF0000u)),
+                _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(x, top), Set32(0xD800)),
+                                _mm256_cmpeq_epi32(_mm256_and_si256(y, top), Set32(0xD800))));
+            return _mm256_testz_si256(bad, bad) != 0;
+          });
       out.Resume(d);
       continue;
     }

@@ -502,6 +502,8 @@ void LongRuns(AtFn<S, D> fn, Level level, std::uint32_t seed) {
     cps[rng() % cps.size()] = 0x10000 + rng() % 0x100000;
     cps[rng() % cps.size()] = 0x80 + rng() % 0x780;
   }
+  // The first run ends 40 units after its first 4096, just after it may turn to streaming stores.
+  cps[4096 + 40] = ascii ? 0xE9 : 0x1F600;
   const std::vector<S> src = Encode<S>(cps);
   const std::size_t room = src.size() * 2 + 64;
   std::vector<D> ref(room), got(room);
