@@ -1,12 +1,16 @@
 # The processor side of the build for every vectorised unit (the conversion engine, RC6):
 #
 #   VESK_CPU_X86              ON when this build has the x86 kernels (x86 target, GCC or Clang)
+#   VESK_CPU_ARM64            ON when this build has the NEON kernels (AArch64 target, GCC or
+#                             Clang)
 #   vesk_cpu_kernel(<set> <files...>)
 #                             compiles the files with one instruction-set option set:
-#                             sse, avx2, avx512 (the engine's), avx2-only, avx512f (RC6's)
+#                             sse, avx2, avx512 (the engine's), avx2-only, avx512f (RC6's); the
+#                             NEON kernels need none (Advanced SIMD is the AArch64 baseline)
 #   vesk_cpu_use(<target>)    builds the dispatch layer (src/cpu) into a target
 #   VESK_TEST_LEVELS          the levels this machine runs, one ctest run each for the tests that
-#                             ask for it (native builds only; empty when cross-compiling)
+#                             ask for it (native builds, and cross builds for Linux that run
+#                             their programs under an emulator; otherwise empty)
 #
 # What each unit's kernels of a level need from the processor is in src/cpu/cpu.cpp; the option
 # sets here must stay within it.
@@ -14,6 +18,11 @@ set(VESK_CPU_X86 OFF)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86_64|AMD64|amd64|i[3-6]86|x86)$"
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(VESK_CPU_X86 ON)
+endif()
+set(VESK_CPU_ARM64 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(VESK_CPU_ARM64 ON)
 endif()
 
 # 32-bit Windows keeps the stack only 4-byte aligned; the engine's wide kernels realign their
@@ -48,12 +57,17 @@ function(vesk_cpu_use target)
   if(VESK_CPU_X86)
     target_compile_definitions(${target} PRIVATE VESK_CPU_X86)
   endif()
+  if(VESK_CPU_ARM64)
+    target_compile_definitions(${target} PRIVATE VESK_CPU_ARM64)
+  endif()
 endfunction()
 
-# Ask this machine which levels it runs, with the dispatch layer itself.
+# Ask this machine which levels it runs, with the dispatch layer itself. A Linux cross build asks
+# through its emulator (try_run uses CMAKE_CROSSCOMPILING_EMULATOR); the Windows legs run each test
+# program once, as every Wine start costs seconds.
 if(NOT DEFINED VESK_TEST_LEVELS)
   set(_vesk_levels "")
-  if(NOT CMAKE_CROSSCOMPILING)
+  if(NOT CMAKE_CROSSCOMPILING OR (CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32))
     set(_dir ${PROJECT_BINARY_DIR}/cpu_probe)
     file(WRITE ${_dir}/probe.cpp
          "#include <cstdio>\n#include \"cpu/cpu.h\"\nusing namespace vesk::cpu;\n"
@@ -63,6 +77,8 @@ if(NOT DEFINED VESK_TEST_LEVELS)
     set(_defs "")
     if(VESK_CPU_X86)
       set(_defs -DVESK_CPU_X86)
+    elseif(VESK_CPU_ARM64)
+      set(_defs -DVESK_CPU_ARM64)
     endif()
     try_run(_run _built ${_dir}/build SOURCES ${_dir}/probe.cpp ${PROJECT_SOURCE_DIR}/src/cpu/cpu.cpp
             CMAKE_FLAGS -DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/src

@@ -1,6 +1,6 @@
 // Feature detection and the cached dispatch choice. Built without any instruction-set option, so
-// it runs on every processor of its family. VESK_CPU_X86 is defined (by cmake/cpu.cmake) when the
-// build has the x86 kernels.
+// it runs on every processor of its family. VESK_CPU_X86 or VESK_CPU_ARM64 is defined (by
+// cmake/cpu.cmake) when the build has the x86 or the AArch64 kernels.
 #include "cpu/cpu.h"
 
 #include <atomic>
@@ -11,8 +11,8 @@ namespace vesk {
 namespace cpu {
 namespace {
 
-constexpr Level kLevels[kLevelCount] = {Level::kScalar, Level::kPortable, Level::kSse, Level::kAvx2,
-                                        Level::kAvx512};
+constexpr Level kLevels[kLevelCount] = {Level::kScalar, Level::kPortable, Level::kSse,
+                                        Level::kAvx2,   Level::kAvx512,   Level::kNeon};
 
 // Marks a Features() value as found (no feature uses this bit).
 constexpr std::uint32_t kKnown = 1u << 31;
@@ -24,22 +24,29 @@ constexpr std::uint32_t kX86 = 0;
 #else
 constexpr std::uint32_t kX86 = kAbsent;
 #endif
+#if defined(VESK_CPU_ARM64)
+constexpr std::uint32_t kArm64 = 0;
+#else
+constexpr std::uint32_t kArm64 = kAbsent;
+#endif
 
 // What each unit's code of each level needs, indexed by level. The instruction-set options each
 // kernel file is compiled with (cmake/cpu.cmake) must stay within these.
 constexpr std::uint32_t kNeeds[kUnitCount][kLevelCount] = {
     // The engine: SSSE3 byte shuffles; BMI1/BMI2 bit tricks beside AVX2 and AVX-512; the AVX-512
     // byte and word forms, 128/256-bit forms and byte permutes, compress and expand.
+    // NEON's 128-bit integer forms.
     {0, 0, kX86 | kSse2 | kSsse3, kX86 | kAvx2 | kBmi1 | kBmi2,
-     kX86 | kAvx512F | kAvx512Bw | kAvx512Vl | kAvx512Vbmi | kAvx512Vbmi2 | kBmi2},
-    // RC6: its scalar code below AVX2, then AVX2 and the AVX-512 foundation alone.
-    {0, 0, 0, kX86 | kAvx2, kX86 | kAvx512F},
+     kX86 | kAvx512F | kAvx512Bw | kAvx512Vl | kAvx512Vbmi | kAvx512Vbmi2 | kBmi2, kArm64 | kNeon},
+    // RC6: its scalar code below AVX2 (the SSE level only where there is one), then AVX2 and the
+    // AVX-512 foundation alone; NEON.
+    {0, 0, kX86, kX86 | kAvx2, kX86 | kAvx512F, kArm64 | kNeon},
 };
 
 // Name of the code each unit runs at each level.
 constexpr const char* kCodeNames[kUnitCount][kLevelCount] = {
-    {"scalar", "portable", "sse", "avx2", "avx512"},
-    {"scalar", "scalar", "scalar", "avx2", "avx512"},
+    {"scalar", "portable", "sse", "avx2", "avx512", "neon"},
+    {"scalar", "scalar", "scalar", "avx2", "avx512", "neon"},
 };
 
 std::atomic<std::uint32_t> g_features{0};
@@ -65,6 +72,11 @@ std::uint32_t DetectFeatures() {
   if (__builtin_cpu_supports("avx512vl")) f |= kAvx512Vl;
   if (__builtin_cpu_supports("avx512vbmi")) f |= kAvx512Vbmi;
   if (__builtin_cpu_supports("avx512vbmi2")) f |= kAvx512Vbmi2;
+#endif
+#if defined(VESK_CPU_ARM64) && defined(__ARM_NEON)
+  // The AArch64 procedure call standard has Advanced SIMD in every processor, and the compiler
+  // already uses it everywhere in this build.
+  f |= kNeon;
 #endif
   return f;
 }

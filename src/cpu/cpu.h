@@ -1,7 +1,8 @@
 // The one dispatch choice for every vectorised unit of the library: processor feature detection,
 // the level names, the override for tests and benchmarks, and the level each unit runs.
 //
-// Levels are ordered; each unit states which processor features its kernels of a level need.
+// Levels are ordered (within one processor family: a build has the x86 levels or NEON, never
+// both); each unit states which processor features its kernels of a level need.
 // The processor is asked once per process and the environment variable VESK_FORCE_LEVEL (a
 // level name) is read once, at the first question. A unit runs the requested level when the
 // processor has what that unit's kernels of the level need, and otherwise (no request, an unknown
@@ -23,10 +24,11 @@ enum class Level : int {
   kSse = 2,       // SSE2 / SSSE3
   kAvx2 = 3,      // AVX2 (with BMI1 / BMI2 where a unit needs them)
   kAvx512 = 4,    // AVX-512 (the subsets a unit needs)
+  kNeon = 5,      // AArch64 Advanced SIMD
 };
-constexpr int kLevelCount = 5;
+constexpr int kLevelCount = 6;
 
-// "scalar", "portable", "sse", "avx2", "avx512".
+// "scalar", "portable", "sse", "avx2", "avx512", "neon".
 const char* LevelName(Level level);
 // True and the level when text is one of the names above (exactly, lower case).
 bool ParseLevel(const char* text, Level& level);
@@ -43,9 +45,10 @@ enum Feature : std::uint32_t {
   kAvx512Vl = 1u << 7,
   kAvx512Vbmi = 1u << 8,
   kAvx512Vbmi2 = 1u << 9,
+  kNeon = 1u << 10,  // part of every AArch64 processor the library builds for
 };
 // Features of this processor that the operating system also enables (the wider register state is
-// saved), asked once; 0 in builds without x86 kernels.
+// saved), asked once; 0 in builds without vector kernels.
 std::uint32_t Features();
 
 // The vectorised units.
@@ -59,7 +62,8 @@ const char* UnitName(Unit unit);
 // True when this build has code of the unit for the level and a processor with `features` runs
 // it. A level for which a unit has no kernels of its own runs that unit's code of the next lower
 // level (RC6 has no portable or SSE kernels: there it runs its scalar code), so such a level is
-// available whenever that lower one is.
+// available whenever that lower one is. The x86 levels exist only in builds with the x86 kernels,
+// NEON only in AArch64 builds.
 bool Runs(Unit unit, Level level, std::uint32_t features);
 // Name of the code the unit runs at the level ("scalar" for RC6 at the SSE level).
 const char* CodeName(Unit unit, Level level);

@@ -14,6 +14,10 @@
 #if defined(_WIN32)
 #include <windows.h>
 #endif
+#if defined(__linux__) && defined(__aarch64__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 #include "rc6/rc6_core.h"
 #include "unicode/convert_internal.h"
@@ -24,8 +28,8 @@ using vesk::cpu::Level;
 using vesk::cpu::Unit;
 namespace cpu = vesk::cpu;
 
-constexpr Level kAll[] = {Level::kScalar, Level::kPortable, Level::kSse, Level::kAvx2,
-                          Level::kAvx512};
+constexpr Level kAll[] = {Level::kScalar, Level::kPortable, Level::kSse,
+                          Level::kAvx2,   Level::kAvx512,   Level::kNeon};
 
 TEST(CpuLevels, NamesParseBackAndNothingElseParses) {
   for (Level l : kAll) {
@@ -33,7 +37,8 @@ TEST(CpuLevels, NamesParseBackAndNothingElseParses) {
     ASSERT_TRUE(cpu::ParseLevel(cpu::LevelName(l), parsed)) << cpu::LevelName(l);
     EXPECT_EQ(parsed, l);
   }
-  for (const char* bad : {"", "AVX2", "avx", "avx2 ", " sse", "avx-512", "sse2", "none"}) {
+  for (const char* bad :
+       {"", "AVX2", "avx", "avx2 ", " sse", "avx-512", "sse2", "none", "NEON", "asimd"}) {
     Level parsed = Level::kAvx2;
     EXPECT_FALSE(cpu::ParseLevel(bad, parsed)) << "'" << bad << "'";
     EXPECT_EQ(parsed, Level::kAvx2) << "'" << bad << "' changed the level";
@@ -88,6 +93,46 @@ TEST(CpuLevels, ResolveTakesTheRequestWhenItRunsAndOtherwiseTheBest) {
   EXPECT_STREQ(cpu::CodeName(Unit::kRc6, Level::kSse), "scalar");
   EXPECT_STREQ(cpu::CodeName(Unit::kRc6, Level::kAvx512), "avx512");
   EXPECT_STREQ(cpu::CodeName(Unit::kUnicode, Level::kSse), "sse");
+  for (Unit u : {Unit::kUnicode, Unit::kRc6}) {  // an x86 build has no NEON code
+    EXPECT_FALSE(cpu::Runs(u, Level::kNeon, ~std::uint32_t{0})) << cpu::UnitName(u);
+  }
+}
+
+// The same rule in an AArch64 build: NEON for both units, and no x86 level whatever the features
+// say (RC6 has no SSE level to fall to there).
+TEST(CpuLevels, ResolveOnAArch64TakesNeonAndNoX86Level) {
+  if (!cpu::Runs(Unit::kUnicode, Level::kNeon, ~std::uint32_t{0})) {
+    GTEST_SKIP() << "this build has no NEON kernels";
+  }
+  const Level none = Level::kScalar;  // marker: no request
+  struct Case {
+    Unit unit;
+    std::uint32_t features;
+    Level requested;
+    bool asked;
+    Level expected;
+  };
+  const Case cases[] = {
+      {Unit::kUnicode, cpu::kNeon, none, false, Level::kNeon},
+      {Unit::kUnicode, 0, none, false, Level::kPortable},
+      {Unit::kUnicode, ~std::uint32_t{0}, Level::kAvx2, true, Level::kNeon},
+      {Unit::kUnicode, cpu::kNeon, Level::kPortable, true, Level::kPortable},
+      {Unit::kUnicode, cpu::kNeon, Level::kScalar, true, Level::kScalar},
+      {Unit::kRc6, cpu::kNeon, none, false, Level::kNeon},
+      {Unit::kRc6, cpu::kNeon, Level::kSse, true, Level::kNeon},
+      {Unit::kRc6, 0, none, false, Level::kPortable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cpu::Resolve(c.unit, c.asked ? &c.requested : nullptr, c.features), c.expected)
+        << cpu::UnitName(c.unit) << " features " << std::hex << c.features << " asked "
+        << (c.asked ? cpu::LevelName(c.requested) : "nothing");
+  }
+  for (Level l : {Level::kSse, Level::kAvx2, Level::kAvx512}) {
+    EXPECT_FALSE(cpu::Runs(Unit::kUnicode, l, ~std::uint32_t{0})) << cpu::LevelName(l);
+    EXPECT_FALSE(cpu::Runs(Unit::kRc6, l, ~std::uint32_t{0})) << cpu::LevelName(l);
+  }
+  EXPECT_STREQ(cpu::CodeName(Unit::kRc6, Level::kNeon), "neon");
+  EXPECT_STREQ(cpu::CodeName(Unit::kUnicode, Level::kNeon), "neon");
 }
 
 #if defined(__linux__)
@@ -104,6 +149,14 @@ std::string CpuinfoFlags() {
 #endif
 
 TEST(CpuFeatures, AgreeWithTheOperatingSystem) {
+  if (cpu::Runs(Unit::kUnicode, Level::kNeon, ~std::uint32_t{0})) {
+    EXPECT_EQ(cpu::Features(), std::uint32_t{cpu::kNeon});
+#if defined(__linux__) && defined(__aarch64__)
+    // The kernel's (or the emulator's) report of Advanced SIMD.
+    EXPECT_NE(getauxval(AT_HWCAP) & HWCAP_ASIMD, 0u);
+#endif
+    return;
+  }
   if (!cpu::Runs(Unit::kUnicode, Level::kSse, ~std::uint32_t{0})) {
     EXPECT_EQ(cpu::Features(), 0u);
     return;
@@ -181,6 +234,7 @@ TEST(CpuChoice, FollowsTheOverrideReadOnce) {
   const vesk::util::rc6::Path path = vesk::util::rc6::BestPath();
   EXPECT_EQ(path, rc6 == Level::kAvx512 ? vesk::util::rc6::Path::kAvx512
                   : rc6 == Level::kAvx2 ? vesk::util::rc6::Path::kAvx2
+                  : rc6 == Level::kNeon ? vesk::util::rc6::Path::kNeon
                                         : vesk::util::rc6::Path::kScalar);
 
   // Read once: a later change of the variable changes nothing in this process.
