@@ -63,12 +63,13 @@ struct Kernels {
   void (*utf32to16)(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, VeskUTF16* de);
 };
 
-// Kernel sets of each level's own kernels; null when the build has no such level (for example the
-// x86 levels on another processor family).
+// Kernel sets of each level's own kernels; null when the build has no such level (the x86 levels
+// on AArch64, NEON on x86).
 const Kernels* PortableKernels();
 const Kernels* SseKernels();
 const Kernels* Avx2Kernels();
 const Kernels* Avx512Kernels();
+const Kernels* NeonKernels();
 
 // The dispatch table of a level: its own kernels, or for a direction where a lower level's kernel
 // is faster, that one. Null when the level is not available.

@@ -21,6 +21,8 @@ const Kernels* OwnKernels(Level level) {
       return Avx2Kernels();
     case Level::kAvx512:
       return Avx512Kernels();
+    case Level::kNeon:
+      return NeonKernels();
   }
   return nullptr;
 }

@@ -1,6 +1,6 @@
 # The Unicode conversion engine: scalar core, dispatch, and the kernels of each level. The x86
-# kernels are compiled per file for their instruction set (cmake/cpu.cmake) and chosen at run
-# time by src/cpu.
+# kernels are compiled per file for their instruction set (cmake/cpu.cmake), the NEON ones for the
+# AArch64 baseline; src/cpu chooses at run time.
 target_sources(vesk_objects PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/convert_scalar.cpp
@@ -24,4 +24,9 @@ if(VESK_CPU_X86)
   vesk_cpu_kernel(avx512 ${_vesk_avx512_files})
 else()
   target_sources(vesk_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/no_x86_kernels.cpp)
+endif()
+if(VESK_CPU_ARM64)
+  target_sources(vesk_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/kernels_neon.cpp)
+else()
+  target_sources(vesk_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/no_arm_kernels.cpp)
 endif()
