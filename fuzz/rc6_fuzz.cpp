@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rc6::EncryptBlocks(rc6::Path::kScalar, table, in.data(), scalarEnc.data(), blocks);
   rc6::DecryptBlocks(rc6::Path::kScalar, table, in.data(), scalarDec.data(), blocks);
 
-  for (rc6::Path path : {rc6::Path::kAvx2, rc6::Path::kAvx512}) {
+  for (rc6::Path path : {rc6::Path::kAvx2, rc6::Path::kAvx512, rc6::Path::kNeon}) {
     if (!rc6::PathSupported(path)) continue;
     std::vector<unsigned char> out(length + 1);
     rc6::EncryptBlocks(path, table, in.data(), out.data(), blocks);

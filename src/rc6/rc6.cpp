@@ -124,6 +124,8 @@ bool PathSupported(Path path) {
       return Avx2KernelBuilt() && cpu::Runs(cpu::Unit::kRc6, cpu::Level::kAvx2, features);
     case Path::kAvx512:
       return Avx512KernelBuilt() && cpu::Runs(cpu::Unit::kRc6, cpu::Level::kAvx512, features);
+    case Path::kNeon:
+      return NeonKernelBuilt() && cpu::Runs(cpu::Unit::kRc6, cpu::Level::kNeon, features);
   }
   return false;
 }
@@ -135,6 +137,9 @@ Path BestPath() {
       break;
     case cpu::Level::kAvx2:
       if (Avx2KernelBuilt()) return Path::kAvx2;
+      break;
+    case cpu::Level::kNeon:
+      if (NeonKernelBuilt()) return Path::kNeon;
       break;
     default:
       break;
@@ -149,6 +154,8 @@ void EncryptBlocks(Path path, const std::uint32_t* table, const unsigned char* i
     done = EncryptBlocksAvx512(table, in, out, blocks);
   } else if (path == Path::kAvx2) {
     done = EncryptBlocksAvx2(table, in, out, blocks);
+  } else if (path == Path::kNeon) {
+    done = EncryptBlocksNeon(table, in, out, blocks);
   }
   for (; done < blocks; ++done) {
     EncryptBlock(table, in + done * kBlockBytes, out + done * kBlockBytes);
@@ -162,6 +169,8 @@ void DecryptBlocks(Path path, const std::uint32_t* table, const unsigned char* i
     done = DecryptBlocksAvx512(table, in, out, blocks);
   } else if (path == Path::kAvx2) {
     done = DecryptBlocksAvx2(table, in, out, blocks);
+  } else if (path == Path::kNeon) {
+    done = DecryptBlocksNeon(table, in, out, blocks);
   }
   for (; done < blocks; ++done) {
     DecryptBlock(table, in + done * kBlockBytes, out + done * kBlockBytes);

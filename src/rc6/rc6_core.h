@@ -26,7 +26,7 @@ void EncryptBlock(const std::uint32_t* table, const unsigned char* in, unsigned 
 void DecryptBlock(const std::uint32_t* table, const unsigned char* in, unsigned char* out);
 
 // The code paths of the buffer transforms.
-enum class Path { kScalar, kAvx2, kAvx512 };
+enum class Path { kScalar, kAvx2, kAvx512, kNeon };
 
 // True when the path is compiled in and the processor (and operating system) supports it.
 // kScalar is always supported.
@@ -45,10 +45,10 @@ void DecryptBlocks(Path path, const std::uint32_t* table, const unsigned char* i
                    unsigned char* out, std::size_t blocks);
 
 // Kernels. Each transforms the leading blocks of the buffer in whole groups of its register width
-// (8 blocks for AVX2, 16 for AVX-512), loading every group whole before storing any of it, and
-// returns how many blocks it did (a multiple of its group, at most blocks). They may only be called
-// when their path is supported. A kernel that the compiler cannot build reports false from its
-// *Built function and does nothing.
+// (8 blocks for AVX2, 16 for AVX-512, 4 for NEON), loading every group whole before storing any of
+// it, and returns how many blocks it did (a multiple of its group, at most blocks). They may only
+// be called when their path is supported. A kernel that the compiler cannot build reports false
+// from its *Built function and does nothing.
 bool Avx2KernelBuilt();
 std::size_t EncryptBlocksAvx2(const std::uint32_t* table, const unsigned char* in,
                               unsigned char* out, std::size_t blocks);
@@ -60,6 +60,12 @@ std::size_t EncryptBlocksAvx512(const std::uint32_t* table, const unsigned char*
                                 unsigned char* out, std::size_t blocks);
 std::size_t DecryptBlocksAvx512(const std::uint32_t* table, const unsigned char* in,
                                 unsigned char* out, std::size_t blocks);
+
+bool NeonKernelBuilt();
+std::size_t EncryptBlocksNeon(const std::uint32_t* table, const unsigned char* in,
+                              unsigned char* out, std::size_t blocks);
+std::size_t DecryptBlocksNeon(const std::uint32_t* table, const unsigned char* in,
+                              unsigned char* out, std::size_t blocks);
 
 }  // namespace rc6
 }  // namespace util

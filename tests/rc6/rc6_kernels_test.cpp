@@ -105,10 +105,15 @@ TEST(Rc6Schedule, LengthRulesOnTheTable) {
   EXPECT_NE(Expand(key.data(), 160), Expand(key.data(), 128));
 }
 
+using KernelFn = std::size_t (*)(const std::uint32_t*, const unsigned char*, unsigned char*,
+                                 std::size_t);
+
 struct PathCase {
   const char* name;
   rc6::Path path;
   std::size_t group;  // blocks per register group
+  KernelFn encrypt;
+  KernelFn decrypt;
 };
 
 class Rc6KernelTest : public ::testing::TestWithParam<PathCase> {
@@ -120,11 +125,11 @@ class Rc6KernelTest : public ::testing::TestWithParam<PathCase> {
   }
 };
 
-// Block counts around group and pass edges (passes of 8 groups, then 4, 2, 1) and around the
-// 256 KiB from which the AVX-512 kernel prefetches.
-const std::size_t kBlockCounts[] = {0,   1,    7,    8,    9,    15,    16,    17,   23,  24,
-                                    31,  32,   33,   47,   48,   63,    64,    65,   120, 127,
-                                    128, 129,  191,  240,  255,  256,   257,   383,  511, 512,
+// Block counts around group and pass edges (groups of 4, 8 and 16 blocks; passes of 8 groups,
+// then 4, 2, 1) and around the 256 KiB from which the AVX-512 kernel prefetches.
+const std::size_t kBlockCounts[] = {0,   1,    3,    4,    5,    7,     8,     9,    15,  16,  17,
+                                    23,  24,   31,   32,   33,   47,    48,    63,   64,  65,  120,
+                                    127, 128,  129,  191,  240,  255,   256,   257,  383, 511, 512,
                                     513, 1000, 2047, 2048, 2049, 16383, 16384, 16513};
 
 TEST_P(Rc6KernelTest, MatchesScalarOnRandomBuffers) {
@@ -165,17 +170,12 @@ TEST_P(Rc6KernelTest, MatchesScalarOnRandomBuffers) {
 }
 
 TEST_P(Rc6KernelTest, KernelDoesWholeGroupsOnly) {
-  std::size_t (*const encrypt[])(const std::uint32_t*, const unsigned char*, unsigned char*,
-                                 std::size_t) = {rc6::EncryptBlocksAvx2, rc6::EncryptBlocksAvx512};
-  std::size_t (*const decrypt[])(const std::uint32_t*, const unsigned char*, unsigned char*,
-                                 std::size_t) = {rc6::DecryptBlocksAvx2, rc6::DecryptBlocksAvx512};
-  const int which = GetParam().path == rc6::Path::kAvx2 ? 0 : 1;
   std::mt19937 rng(42);
   const Bytes key = RandomBytes(rng, 16);
   const Table table = Expand(key.data(), 128);
   for (std::size_t blocks : kBlockCounts) {
     const Bytes in = RandomBytes(rng, blocks * 16);
-    for (auto* kernel : {encrypt[which], decrypt[which]}) {
+    for (KernelFn kernel : {GetParam().encrypt, GetParam().decrypt}) {
       Bytes out(blocks * 16 + 16, 0x3C);
       const std::size_t done = kernel(table.data(), in.data(), out.data(), blocks);
       EXPECT_EQ(done, blocks - blocks % GetParam().group) << blocks;
@@ -184,7 +184,11 @@ TEST_P(Rc6KernelTest, KernelDoesWholeGroupsOnly) {
   }
 }
 
-const PathCase kPaths[] = {{"Avx2", rc6::Path::kAvx2, 8}, {"Avx512", rc6::Path::kAvx512, 16}};
+const PathCase kPaths[] = {
+    {"Avx2", rc6::Path::kAvx2, 8, rc6::EncryptBlocksAvx2, rc6::DecryptBlocksAvx2},
+    {"Avx512", rc6::Path::kAvx512, 16, rc6::EncryptBlocksAvx512, rc6::DecryptBlocksAvx512},
+    {"Neon", rc6::Path::kNeon, 4, rc6::EncryptBlocksNeon, rc6::DecryptBlocksNeon},
+};
 
 INSTANTIATE_TEST_SUITE_P(Rc6, Rc6KernelTest, ::testing::ValuesIn(kPaths),
                          [](const ::testing::TestParamInfo<PathCase>& info) {
@@ -198,6 +202,8 @@ TEST(Rc6Dispatch, BestPathIsSupportedAndScalarAlwaysIs) {
     EXPECT_EQ(rc6::BestPath(), rc6::Path::kAvx512);
   } else if (rc6::PathSupported(rc6::Path::kAvx2)) {
     EXPECT_EQ(rc6::BestPath(), rc6::Path::kAvx2);
+  } else if (rc6::PathSupported(rc6::Path::kNeon)) {
+    EXPECT_EQ(rc6::BestPath(), rc6::Path::kNeon);
   }
 }
 
