@@ -7,7 +7,8 @@
 #    ones;
 #  - C, C++11 and C++20 programs build with the pkg-config flags, and a C++ program links with
 #    plain -I/-L/-lvesk_basics; each runs.
-# On the Windows build the programs run under EMULATOR with the installed DLLs beside them.
+# A cross build (TOOLCHAIN set) builds its consumers with that toolchain and runs every program
+# under EMULATOR; on Windows (WINDOWS set) with the installed DLLs beside them.
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)  # run(<what> COMMAND...): runs a command, fails with <what> unless it succeeds
@@ -56,16 +57,17 @@ if(NOT config OR NOT pc)
 endif()
 get_filename_component(libdir "${pc_dir}" DIRECTORY)
 
-if(TOOLCHAIN)
+set(exe "")
+set(launch "")
+if(WINDOWS)
   set(exe .exe)
+endif()
+if(TOOLCHAIN)
   set(launch ${EMULATOR})
-else()
-  set(exe "")
-  set(launch "")
 endif()
 
 # The installed tool, started from its own folder of the prefix, and its manual page.
-if(TOOLCHAIN)
+if(WINDOWS)
   set(man_page ${prefix}/share/doc/vesk_basics/vesk.txt)
 else()
   set(man_page ${prefix}/share/man/man1/vesk.1.gz)
@@ -87,7 +89,7 @@ if(TOOLCHAIN)
 endif()
 run("configuring the CMake consumer" ${CMAKE_COMMAND} ${args})
 run("building the CMake consumer" ${CMAKE_COMMAND} --build ${WORK}/build)
-if(TOOLCHAIN)
+if(WINDOWS)
   # Windows finds the module and the runtime DLLs beside the program.
   file(GLOB dlls ${prefix}/bin/*.dll)
   file(COPY ${dlls} DESTINATION ${WORK}/build)

@@ -33,6 +33,13 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   WriteFileBytes(in_path, input);
   const std::string exe = ExecutableFolder() + program;
   std::vector<char*> argv;
+#if defined(VESK_TEST_EMULATOR)
+  // A cross build's programs start through the emulator that runs this test.
+  const std::string launcher = VESK_TEST_EMULATOR;
+  argv.push_back(const_cast<char*>(launcher.c_str()));
+#else
+  const std::string& launcher = exe;
+#endif
   argv.push_back(const_cast<char*>(exe.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -46,7 +53,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (!locale.empty()) ::setenv("LC_ALL", locale.c_str(), 1);
-    ::execv(exe.c_str(), argv.data());
+    ::execv(launcher.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
