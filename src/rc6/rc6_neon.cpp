@@ -13,6 +13,9 @@ namespace util {
 namespace rc6 {
 namespace {
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "ld4 / st4 take the words as RC6 stores them");
+
 struct Neon {
   using Vec = uint32x4_t;
   static constexpr std::size_t kGroupBlocks = 4;

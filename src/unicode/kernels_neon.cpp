@@ -14,6 +14,9 @@ namespace vesk {
 namespace unicode {
 namespace {
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "lane 0 is the unit at the lowest address");
+
 // Loads and stores of whole registers through memcpy: VeskUTF16 is char16_t in C++, which the
 // intrinsics' uint16_t pointers may not alias. The compiler makes each one a single ldr / str.
 template <class V, class T>
