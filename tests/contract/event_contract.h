@@ -315,10 +315,11 @@ TYPED_TEST_P(AutoResetEventContract, EachSetReleasesOneBlockedWaiter) {
 TYPED_TEST_P(AutoResetEventContract, ConcurrentSettersAndWaitersStaySound) {
   TypeParam event;
   std::atomic<bool> stop{false};
-  std::atomic<int> passes{0}, releases{0};
+  std::atomic<int> passes{0}, releases{0}, waiting{0};
   std::vector<std::thread> waiters, setters;
   for (int i = 0; i < 4; ++i) {
     waiters.emplace_back([&] {
+      ++waiting;
       while (!stop.load()) {
         if (event.TimedWait(10)) ++passes;
       }
@@ -326,6 +327,7 @@ TYPED_TEST_P(AutoResetEventContract, ConcurrentSettersAndWaitersStaySound) {
   }
   for (int i = 0; i < 4; ++i) {
     setters.emplace_back([&, i] {
+      while (waiting.load() < 4) std::this_thread::yield();  // on a loaded machine too
       for (int k = 0; k < 500; ++k) {
         if ((k + i) % 3 == 0) {
           event.Pulse();
@@ -340,6 +342,9 @@ TYPED_TEST_P(AutoResetEventContract, ConcurrentSettersAndWaitersStaySound) {
     });
   }
   for (std::thread& setter : setters) setter.join();
+  // The setters may end on a Pulse or Reset; one last Set leaves at least one pass to take.
+  event.Set();
+  ++releases;
   Pause(50);
   stop = true;
   for (std::thread& waiter : waiters) waiter.join();
