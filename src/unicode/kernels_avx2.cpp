@@ -172,6 +172,57 @@ class PackedWriter {
   int total_ = 0;
 };
 
+// Four groups of 16 bytes: the pending step is carried in two 256-bit registers and three
+// offsets, few enough to stay in registers through the callers' loops.
+template <class D>
+class PackedWriter<D, 16, 4> {
+ public:
+  explicit PackedWriter(D* d) : d_(d) {}
+  D* cursor() const { return d_ + total_; }
+  void Step(__m128i g0, int n0, __m128i g1, int n1, __m128i g2, int n2, __m128i g3, int n3) {
+    Flush();
+    lo_ = _mm256_inserti128_si256(_mm256_castsi128_si256(g0), g1, 1);
+    hi_ = _mm256_inserti128_si256(_mm256_castsi128_si256(g2), g3, 1);
+    at1_ = n0;
+    at2_ = n0 + n1;
+    at3_ = at2_ + n2;
+    total_ = at3_ + n3;
+  }
+  void Step(__m128i g0, int n0, __m128i g1, int n1) { Step(g0, 0, g0, 0, g0, n0, g1, n1); }
+  D* Plain() {
+    Flush();
+    return d_;
+  }
+  void Resume(D* d) { d_ = d; }
+  D* Finish() {
+    if (total_ != 0) {
+      alignas(32) D buf[96 / sizeof(D)];
+      Store(buf);
+      std::memcpy(d_, buf, static_cast<std::size_t>(total_) * sizeof(D));
+      d_ += total_;
+      total_ = 0;
+    }
+    return d_;
+  }
+
+ private:
+  void Store(D* p) const {
+    StoreGroup(p, _mm256_castsi256_si128(lo_));
+    StoreGroup(p + at1_, _mm256_extracti128_si256(lo_, 1));
+    StoreGroup(p + at2_, _mm256_castsi256_si128(hi_));
+    StoreGroup(p + at3_, _mm256_extracti128_si256(hi_, 1));
+  }
+  void Flush() {
+    if (total_ == 0) return;
+    Store(d_);
+    d_ += total_;
+    total_ = 0;
+  }
+  D* d_;
+  __m256i lo_ = _mm256_setzero_si256(), hi_ = _mm256_setzero_si256();
+  int at1_ = 0, at2_ = 0, at3_ = 0, total_ = 0;
+};
+
 using Utf8Writer = PackedWriter<VeskUTF8, 16>;
 
 // Output at least this large (in bytes) bypasses the caches: runs of whole vectors then use
