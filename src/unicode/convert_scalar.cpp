@@ -82,6 +82,24 @@ inline Read8 ReadUTF8(const VeskUTF8* s, const VeskUTF8* se, std::uint32_t& v, i
     length = 1;
     return Read8::kValue;
   }
+  // The common well-formed two- and three-byte forms first, with the lead bytes whose second
+  // byte may be any continuation byte (C2..DF; E1..EC, EE, EF): the checks below would find the
+  // same value and length. Anything else, a cut sequence included, takes the general steps.
+  if (b0 - 0xC2u < 0x1Eu && se - s >= 2) {
+    const unsigned b1 = s[1];
+    if ((b1 & 0xC0) == 0x80) {
+      v = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+      length = 2;
+      return Read8::kValue;
+    }
+  } else if (b0 - 0xE1u < 0x0Fu && b0 != 0xED && se - s >= 3) {
+    const unsigned b1 = s[1], b2 = s[2];
+    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+      v = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+      length = 3;
+      return Read8::kValue;
+    }
+  }
   const int n = UTF8TrailCount[b0];
   if (se - s <= n) return Read8::kTruncated;
   if (!IsWellFormedUTF8Sequence(s, n + 1)) return Read8::kIllegal;

@@ -296,6 +296,32 @@ INSTANTIATE_TEST_SUITE_P(Levels, ConvertModel, ::testing::ValuesIn(AvailableLeve
                            return std::string(vesk::unicode::LevelName(info.param));
                          });
 
+// Every lead byte with every second byte and a spread of third bytes, cut after one, two and three
+// bytes, and followed by ASCII: the scalar decoder's short forms and its general steps meet here.
+TEST(ConvertModelScalar, AgreesOnEveryShortSequence) {
+  using namespace vesk::unicode;
+  const unsigned thirds[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
+                             0xA0, 0xBF, 0xC0, 0xC2, 0xE1, 0xFF};
+  for (unsigned b0 = 0; b0 < 256; ++b0) {
+    for (unsigned b1 = 0; b1 < 256; ++b1) {
+      for (unsigned b2 : thirds) {
+        const std::vector<U8> full = {static_cast<U8>(b0), static_cast<U8>(b1), static_cast<U8>(b2),
+                                      0x80, 'z'};
+        for (std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{3}, full.size()}) {
+          if (cut == 1 && (b1 != 0 || b2 != 0)) continue;
+          if (cut == 2 && b2 != 0) continue;
+          const std::vector<U8> text(full.begin(), full.begin() + cut);
+          Compare<U8, U16>(AtLevel<U8, U16>(UTF8toUTF16At, Level::kScalar), ModelFromUtf8<U16>,
+                           text, 0, 8, ConvertStrict, "UTF-8 to UTF-16");
+          Compare<U8, U32>(AtLevel<U8, U32>(UTF8toUTF32At, Level::kScalar), ModelFromUtf8<U32>,
+                           text, 0, 8, ConvertStrict, "UTF-8 to UTF-32");
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 // The exported functions, which pick the widest level this processor runs.
 TEST(ConvertModelExported, AgreesOnRandomText) {
   std::mt19937 rng(99);
