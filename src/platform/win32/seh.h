@@ -8,6 +8,11 @@
 // it; a record the compiler knows about, whose address escapes into the asm, stays intact.)
 // The handler offers continuable exceptions to the guard's filter and answers
 // ExceptionContinueExecution when the filter does; unwinds pass through.
+// MinGW on x86-64: there is no chain; the system finds frame handlers through the unwind tables
+// of the functions on the stack. The statement runs as a callback of GuardedCall, a small
+// assembly function (platform/win32/seh_x64.cpp) whose unwind data names FrameHandler as its
+// exception handler and whose frame holds the filter and its context, which the handler reads
+// through the establisher frame the system passes to it.
 // MSVC: __try / __except with the same filter.
 #pragma once
 
@@ -99,6 +104,41 @@ inline void Unlink(Registration* registration) {
     ::vesk::platform::seh_detail::Link(&vesk_seh_registration_, (filter), (context)); \
     statement;                                                                        \
     ::vesk::platform::seh_detail::Unlink(&vesk_seh_registration_);                    \
+  } while (0)
+
+#elif defined(__GNUC__) && defined(__x86_64__)
+
+namespace vesk {
+namespace platform {
+namespace seh_detail {
+
+extern "C" {
+// Calls body(body_context) with FrameHandler as the frame's handler, which offers exceptions to
+// filter(pointers, filter_context).
+void vesk_seh_guarded_call(void (*body)(void*), void* body_context, SehFilter filter,
+                           void* filter_context);
+EXCEPTION_DISPOSITION vesk_seh_frame_handler(EXCEPTION_RECORD* record, void* establisher_frame,
+                                             CONTEXT* machine, void* dispatcher_context);
+}
+
+template <typename Body>
+void CallBody(void* body) {
+  (*static_cast<Body*>(body))();
+}
+
+template <typename Body>
+void GuardedCall(SehFilter filter, void* context, Body& body) {
+  vesk_seh_guarded_call(&CallBody<Body>, &body, filter, context);
+}
+
+}  // namespace seh_detail
+}  // namespace platform
+}  // namespace vesk
+
+#define VESK_SEH_FILTERED(filter, context, statement)                               \
+  do {                                                                              \
+    auto vesk_seh_body_ = [&]() { statement; };                                     \
+    ::vesk::platform::seh_detail::GuardedCall((filter), (context), vesk_seh_body_); \
   } while (0)
 
 #else
