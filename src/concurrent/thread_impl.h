@@ -108,28 +108,43 @@ struct VESK_THREAD_INTERNAL ThreadImpl : platform::HeapCell {
 };
 
 // The naming notice's argument words, in order.
-enum ThreadNameNoticeWord : std::size_t {
-  kNoticeType,      // always kThreadNameNoticeType
-  kNoticeName,      // address of the NUL-terminated name, 0 for none
-  kNoticeThreadId,  // thread to be named; kThreadIdSelf names the raising thread
-  kNoticeFlags,     // always 0
-  kNoticeWords
-};
-
-// The record of the naming notice: four pointer-sized argument words (16 bytes on 32-bit
-// targets), so that the name's address fits on 64-bit ones.
+// The record of the naming notice, passed as its size in ULONG_PTR argument words.
+#if defined(_WIN64)
+// 64-bit Windows: the layout debuggers read there, the documented structure with 8-byte
+// packing (type, 4 bytes of padding, the name's address, thread id, flags): three words.
 struct ThreadNameNotice {
-  platform::ULONG_PTR words[kNoticeWords];
+  platform::DWORD type;       // always kThreadNameNoticeType
+  platform::DWORD padding;    // always 0
+  platform::ULONG_PTR name;   // address of the NUL-terminated name, 0 for none
+  platform::DWORD thread_id;  // thread to be named; kThreadIdSelf names the raising thread
+  platform::DWORD flags;      // always 0
 };
-static_assert(sizeof(ThreadNameNotice) == kNoticeWords * sizeof(platform::ULONG_PTR),
+static_assert(offsetof(ThreadNameNotice, name) == 8 &&
+                  offsetof(ThreadNameNotice, thread_id) == 16 &&
+                  offsetof(ThreadNameNotice, flags) == 20 && sizeof(ThreadNameNotice) == 24,
+              "the documented layout");
+#else
+// Elsewhere: four pointer-sized words (16 bytes on 32-bit targets, where this is the documented
+// structure), so that the name's address fits on 64-bit ones.
+struct ThreadNameNotice {
+  platform::ULONG_PTR type;
+  platform::ULONG_PTR name;
+  platform::ULONG_PTR thread_id;
+  platform::ULONG_PTR flags;
+};
+static_assert(sizeof(ThreadNameNotice) == 4 * sizeof(platform::ULONG_PTR),
               "the notice is exactly its argument words");
+#endif
+constexpr platform::DWORD kNoticeWords =
+    static_cast<platform::DWORD>(sizeof(ThreadNameNotice) / sizeof(platform::ULONG_PTR));
 
 constexpr platform::DWORD kThreadNameNoticeCode = 0x406D1388u;
-constexpr platform::ULONG_PTR kThreadNameNoticeType = 0x1000u;
+constexpr platform::DWORD kThreadNameNoticeType = 0x1000u;
 constexpr ULong kThreadIdSelf = 0xFFFFFFFFu;
 
 // Raises the naming notice for `thread_id` with `name` (may be null) as a continuable
-// exception and resumes after it, whether or not a debugger listens.
+// exception and resumes after it, whether or not a debugger listens. On Windows the name is
+// also given to SetThreadDescription where the system has it.
 void AnnounceThreadName(ULong thread_id, const char* name);
 
 }  // namespace concurrent

@@ -7,6 +7,10 @@
 #include "platform/seh.h"
 #include "vesk/concurrent/thread.h"
 
+#if defined(_WIN32)
+#include "platform/win32/thread_description_win32.h"
+#endif
+
 namespace vesk {
 namespace concurrent {
 
@@ -55,14 +59,18 @@ const char* ThreadImpl::CopyName(char* buffer) {
 }
 
 void AnnounceThreadName(ULong thread_id, const char* name) {
-  ThreadNameNotice notice;
-  notice.words[kNoticeType] = kThreadNameNoticeType;
-  notice.words[kNoticeName] = reinterpret_cast<platform::ULONG_PTR>(name);
-  notice.words[kNoticeThreadId] = thread_id;
-  notice.words[kNoticeFlags] = 0;
+  ThreadNameNotice notice{};
+  notice.type = kThreadNameNoticeType;
+  notice.name = reinterpret_cast<platform::ULONG_PTR>(name);
+  notice.thread_id = thread_id;
+  notice.flags = 0;
   // Continuable (flags 0), raised inside a frame handler that resumes it: a listening debugger
   // reads the record; without one, execution simply goes on after the raise.
-  VESK_SEH_CONTINUE(platform::RaiseException(kThreadNameNoticeCode, 0, kNoticeWords, notice.words));
+  VESK_SEH_CONTINUE(platform::RaiseException(kThreadNameNoticeCode, 0, kNoticeWords,
+                                             reinterpret_cast<platform::ULONG_PTR*>(&notice)));
+#if defined(_WIN32)
+  platform::DescribeThread<kMaxThreadNameLength>(thread_id, kThreadIdSelf, name);
+#endif
 }
 
 void Thread::SetThreadName(const char* name) {

@@ -3,7 +3,8 @@ vesk_add_test(thread_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_test.cpp)
 # platform layer, so the test links INTERNAL to share the library's one copy of it; on Windows
 # they are the system's and the test uses the module.
 if(WIN32)
-  vesk_add_test(thread_name_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_name_test.cpp)
+  vesk_add_test(thread_name_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_name_test.cpp
+                                         ${CMAKE_CURRENT_LIST_DIR}/thread_name_win32_test.cpp)
 else()
   vesk_add_test(thread_name_test INTERNAL SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_name_test.cpp
                                                   ${CMAKE_CURRENT_LIST_DIR}/thread_name_linux_test.cpp)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,12 +17,35 @@ using vesk::concurrent::Thread;
 
 constexpr platform::DWORD kNoticeCode = 0x406D1388u;
 
+// The record as a debugger reads it: on 64-bit Windows the documented structure with 8-byte
+// packing, elsewhere four pointer-sized words.
+#if defined(_WIN64)
+#pragma pack(push, 8)
+struct NoticeRecord {
+  platform::DWORD type;
+  const char* name;
+  platform::DWORD thread_id;
+  platform::DWORD flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(NoticeRecord) == 24, "the documented size");
+#else
+struct NoticeRecord {
+  platform::ULONG_PTR type;
+  const char* name;
+  platform::ULONG_PTR thread_id;
+  platform::ULONG_PTR flags;
+};
+#endif
+constexpr platform::DWORD kRecordWords = sizeof(NoticeRecord) / sizeof(platform::ULONG_PTR);
+
 // One naming notice as the observer saw it.
 struct Notice {
   platform::DWORD code;
   platform::DWORD flags;
   platform::DWORD argument_count;
-  platform::ULONG_PTR words[4];
+  platform::ULONG_PTR words[EXCEPTION_MAXIMUM_PARAMETERS];  // the raw argument words
+  NoticeRecord record;                                      // the words read as the record
   bool has_name;
   std::string name;           // the text at the name address at the time of the notice
   platform::DWORD raised_on;  // thread that raised it
@@ -40,8 +64,12 @@ platform::LONG WINAPI Observer(platform::EXCEPTION_POINTERS* pointers) {
   n.code = record->ExceptionCode;
   n.flags = record->ExceptionFlags;
   n.argument_count = record->NumberParameters;
-  for (int i = 0; i < 4; ++i) n.words[i] = record->ExceptionInformation[i];
-  const char* name = reinterpret_cast<const char*>(n.words[1]);
+  for (platform::DWORD i = 0; i < record->NumberParameters && i < EXCEPTION_MAXIMUM_PARAMETERS;
+       ++i) {
+    n.words[i] = record->ExceptionInformation[i];
+  }
+  std::memcpy(&n.record, n.words, sizeof n.record);
+  const char* name = n.record.name;
   n.has_name = name != nullptr;
   if (name != nullptr) n.name = name;
   n.raised_on = platform::GetCurrentThreadId();
@@ -77,13 +105,15 @@ class ThreadName : public ::testing::Test {
     return result;
   }
 
-  // The fixed fields of every notice: code, continuable, four words, type and flags words.
+  // The fixed fields of every notice: code, continuable, the record's size in words, type and
+  // flags. The first word is checked whole, so the padding of the 64-bit record is 0 as well.
   static void ExpectWellFormed(const Notice& n) {
     EXPECT_EQ(n.code, kNoticeCode);
     EXPECT_EQ(n.flags, 0u);
-    EXPECT_EQ(n.argument_count, 4u);
+    EXPECT_EQ(n.argument_count, kRecordWords);
+    EXPECT_EQ(n.record.type, 0x1000u);
+    EXPECT_EQ(n.record.flags, 0u);
     EXPECT_EQ(n.words[0], 0x1000u);
-    EXPECT_EQ(n.words[3], 0u);
   }
 
   std::vector<Notice> log_;
@@ -123,7 +153,7 @@ TEST_P(ThreadNameStart, AnnouncedFirstOnTheNewThread) {
   ASSERT_EQ(notices.size(), 1u);
   const Notice& n = notices[0];
   ExpectWellFormed(n);
-  EXPECT_EQ(n.words[2], 0xFFFFFFFFu) << "names the raising thread";
+  EXPECT_EQ(n.record.thread_id, 0xFFFFFFFFu) << "names the raising thread";
   EXPECT_LT(n.sequence, g_run_sequence.load()) << "announced before the code runs";
   ASSERT_EQ(n.has_name, c.announced != nullptr);
   if (c.announced != nullptr) {
@@ -173,15 +203,15 @@ TEST_F(ThreadName, SetThreadNameSequenceOnDefaultThread) {
     ASSERT_EQ(notices.size(), seen + 1) << "one notice per call";
     const Notice& n = notices[seen++];
     ExpectWellFormed(n);
-    EXPECT_EQ(n.words[2], self) << "the explicit id, not 0xFFFFFFFF";
+    EXPECT_EQ(n.record.thread_id, self) << "the explicit id, not 0xFFFFFFFF";
     ASSERT_EQ(n.has_name, s.stored != nullptr);
     if (s.stored != nullptr) {
       EXPECT_EQ(n.name, s.stored);
     }
     if (s.same_address) {
-      EXPECT_EQ(n.words[1], previous_address);
+      EXPECT_EQ(reinterpret_cast<platform::ULONG_PTR>(n.record.name), previous_address);
     }
-    previous_address = n.words[1];
+    previous_address = reinterpret_cast<platform::ULONG_PTR>(n.record.name);
   }
 }
 
@@ -219,7 +249,7 @@ TEST_F(ThreadName, SetThreadNameNamesAnotherThreadByItsId) {
   ASSERT_EQ(here.size(), 2u);
   for (const Notice& n : here) {
     ExpectWellFormed(n);
-    EXPECT_EQ(n.words[2], w.id.load());
+    EXPECT_EQ(n.record.thread_id, w.id.load());
   }
   EXPECT_EQ(here[0].name, "after");
   EXPECT_FALSE(here[1].has_name);

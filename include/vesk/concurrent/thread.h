@@ -43,13 +43,18 @@ class IRunable {
 // the previous name stays; the empty string is a name; null means no name. The default
 // constructor stores the empty name.
 //
-// Debugger naming notice: a continuable exception with code 0x406D1388 and flags 0, whose
-// four argument words (each one pointer-sized ULONG_PTR, so 16 bytes on 32-bit targets) are,
-// in order: type 0x1000; the address of the NUL-terminated name, 0 for none; the id of the
-// thread to be named, 0xFFFFFFFF for the raising thread itself; flags 0. It is raised inside
-// a handler that resumes execution, so without a debugger it has no visible effect; on Linux
-// the operating system's thread name is set from it as well (the first 15 bytes, cut before a
-// UTF-8 character that would not fit whole).
+// Debugger naming notice: a continuable exception with code 0x406D1388 and flags 0 whose
+// record holds, in order: type 0x1000; the address of the NUL-terminated name, 0 for none; the
+// id of the thread to be named, 0xFFFFFFFF for the raising thread itself; flags 0. On 32-bit
+// Windows and on Linux these are four argument words (each one pointer-sized ULONG_PTR, so 16
+// bytes on 32-bit targets). On 64-bit Windows the record has the layout debuggers read there,
+// the 24-byte structure with 8-byte packing { DWORD type; 4 bytes of padding, 0; the name's
+// address; DWORD thread id; DWORD flags }, passed as three ULONG_PTR words. It is raised inside
+// a handler that resumes execution, so without a debugger it has no visible effect. On Windows
+// the name is also given to SetThreadDescription where the system has it (looked up at run
+// time), so current debuggers and profilers show it too; on Linux the operating system's
+// thread name is set from the notice (the first 15 bytes, cut before a UTF-8 character that
+// would not fit whole).
 class VESK_API Thread {
  public:
   // Starts nothing; compares equal to Threads standing for the calling thread.
