@@ -1,6 +1,7 @@
 # Build-time checks of the module, run after every link:
 #  - no static initialisers of ours (the module has no global objects with constructors);
-#  - its exported symbols equal the union of the checked-in lists src/*/*.exports-<leg>.txt.
+#  - its exported symbols equal the union of the checked-in lists src/*/*.exports-<leg>.txt,
+#    where a line "[ARCH] name" counts only when building for processor ARCH.
 #  - on Linux, the SONAME is the module's file name (it carries the toolset and the version);
 #  - on Linux, the version node VERSION_NODE exists and every export's default version is a
 #    node of the same major version (VERSION_NODE_MAJOR.n).
@@ -23,7 +24,7 @@ if(LEG STREQUAL "mingw")
   # The export name table lists "[ordinal] name" lines after its heading.
   # No static TLS directory: the loader ignores DisableThreadLibraryCalls for a module that has
   # one, and the entry routine relies on that call (thread_local uses emulated TLS here).
-  if(NOT _dump MATCHES "Entry 9 00000000 00000000 Thread Storage Directory")
+  if(NOT _dump MATCHES "Entry 9 0+ 00000000 Thread Storage Directory")
     message(FATAL_ERROR "${MODULE} has a static TLS directory")
   endif()
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(.*)" _table "${_dump}")
@@ -118,6 +119,14 @@ foreach(_f IN LISTS _lists)
   file(STRINGS ${_f} _entries)
   foreach(_e IN LISTS _entries)
     string(STRIP "${_e}" _e)
+    # "[arch] name": an export of that processor only (the two Windows builds decorate
+    # __stdcall names differently).
+    if(_e MATCHES "^\\[([^]]+)\\] (.*)$")
+      if(NOT CMAKE_MATCH_1 STREQUAL ARCH)
+        continue()
+      endif()
+      set(_e "${CMAKE_MATCH_2}")
+    endif()
     if(NOT _e STREQUAL "")
       list(APPEND _expected "${_e}")
     endif()

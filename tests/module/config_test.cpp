@@ -34,7 +34,9 @@ TEST(Boundary, VersionIsOnePointThree) {
 
 TEST(Boundary, ModuleFileNameNamesToolsetRuntimeAndVersion) {
   const std::string name = VESK_TEST_MODULE_FILE_NAME;
-#if defined(_WIN32)
+#if defined(_WIN64)
+  const std::regex pattern("vesk_basics-mgw[0-9]+x64-mt-1_3\\.dll");
+#elif defined(_WIN32)
   const std::regex pattern("vesk_basics-mgw[0-9]+-mt-1_3\\.dll");
 #else
   const std::regex pattern("vesk_basics-(gcc|clang)[0-9]+-mt-1_3\\.so");

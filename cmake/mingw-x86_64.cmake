@@ -1,0 +1,19 @@
+# Cross build for 64-bit Windows with MinGW-w64 (posix threading); tests run under Wine's
+# 64-bit loader.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VESK_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VESK_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VESK_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${VESK_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VESK_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Wine's 64-bit loader in a 64-bit prefix, through cmake/wine64-run.
+find_program(VESK_WINE64 NAMES wine64 PATHS /usr/lib/wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine64-run)
