@@ -721,15 +721,23 @@ bool FormatWideText16(FormatSink& sink, const Spec& spec, const WideChar* text) 
 
 namespace {
 
+template <typename T>
+struct ArgType {
+  using type = T;
+};
+
 // The arguments of a va_list, read in order straight from the caller's list (a va_list parameter
 // may be read by the function it is passed to; copying it first costs a store-forwarding stall
-// on every call).
-template <typename List>
+// on every call). `read(ArgType<T>{})` reads one T: a lambda that names the parameter itself,
+// since the parameter's type cannot pass through a template argument on every target (on
+// 64-bit Windows va_list is a pointer whose calling-convention attribute a template argument
+// drops, and va_arg refuses what is left).
+template <typename Read>
 struct VaArgs {
-  List& list;
+  Read& read;
   template <typename T>
   T Get() {
-    return va_arg(list, T);
+    return read(ArgType<T>{});
   }
 };
 
@@ -737,7 +745,8 @@ struct VaArgs {
 
 int FormatV(FormatSink& sink, const char* format, va_list args) {
   if (format == nullptr) return -1;
-  VaArgs<decltype(args)> reader{args};
+  auto read = [&args](auto type) { return va_arg(args, typename decltype(type)::type); };
+  VaArgs<decltype(read)> reader{read};
   return format::Run(sink, format, reader);
 }
 
