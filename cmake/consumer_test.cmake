@@ -1,6 +1,6 @@
 # Installs the build into a temporary prefix (or, with PACKAGE set, builds the .deb packages,
-# checks them with lintian and unpacks them into a temporary root) and uses it as a downstream
-# developer does:
+# checks them with lintian and unpacks them into a temporary root; on Windows builds the .zip
+# and unpacks it) and uses it as a downstream developer does:
 #  - the installed vesk tool runs without LD_LIBRARY_PATH;
 #  - a CMake project finds the package (find_package(vesk_basics 1.3)) and runs its program;
 #  - the package's version file accepts every 1.x request up to this version and refuses later
@@ -22,7 +22,23 @@ endfunction()
 # Programs built here run with a clean search path: the installed tree must be enough.
 unset(ENV{LD_LIBRARY_PATH})
 file(REMOVE_RECURSE ${WORK})
-if(PACKAGE)
+if(PACKAGE AND WINDOWS)
+  # One .zip whose one top folder, named as the archive, is the prefix.
+  run("cpack" ${CPACK} -G ZIP -B ${WORK}/zip WORKING_DIRECTORY ${BUILD_DIR})
+  file(GLOB zips ${WORK}/zip/*.zip)
+  list(LENGTH zips count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "cpack made ${count} archives instead of 1: ${zips}")
+  endif()
+  file(ARCHIVE_EXTRACT INPUT ${zips} DESTINATION ${WORK}/root)
+  file(GLOB top RELATIVE ${WORK}/root ${WORK}/root/*)
+  string(REGEX REPLACE "\\.zip$" "" zip_name "${zips}")
+  get_filename_component(zip_name "${zip_name}" NAME)
+  if(NOT top STREQUAL zip_name)
+    message(FATAL_ERROR "the archive ${zip_name}.zip holds ${top} at its top")
+  endif()
+  set(prefix ${WORK}/root/${top})
+elseif(PACKAGE)
   run("cpack" ${CPACK} -G DEB -B ${WORK}/deb WORKING_DIRECTORY ${BUILD_DIR})
   file(GLOB debs ${WORK}/deb/*.deb)
   list(LENGTH debs count)
