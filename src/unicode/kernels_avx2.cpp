@@ -223,6 +223,64 @@ class PackedWriter<D, 16, 4> {
   int at1_ = 0, at2_ = 0, at3_ = 0, total_ = 0;
 };
 
+// Four groups of eight UTF-32 values, as Utf8Window gives them: the pending step is carried as
+// the values' low 16 bits (groups 0 and 2 in the halves of `a`, 1 and 3 in those of `b`) and
+// their bits 16..23 (bytes 0-7 and 8-15 of each half of `high`, in the same order), and
+// widened when it is stored: three registers instead of four.
+template <>
+class PackedWriter<VeskUTF32, 32, 4> {
+ public:
+  explicit PackedWriter(VeskUTF32* d) : d_(d) {}
+  VeskUTF32* cursor() const { return d_ + total_; }
+  void Step(__m256i a, __m256i b, __m256i high, int n0, int n1, int n2, int n3) {
+    Flush();
+    a_ = a;
+    b_ = b;
+    high_ = high;
+    at1_ = n0;
+    at2_ = n0 + n1;
+    at3_ = at2_ + n2;
+    total_ = at3_ + n3;
+  }
+  VeskUTF32* Plain() {
+    Flush();
+    return d_;
+  }
+  void Resume(VeskUTF32* d) { d_ = d; }
+  VeskUTF32* Finish() {
+    if (total_ != 0) {
+      alignas(32) VeskUTF32 buf[48];
+      Store(buf);
+      std::memcpy(d_, buf, static_cast<std::size_t>(total_) * sizeof(VeskUTF32));
+      d_ += total_;
+      total_ = 0;
+    }
+    return d_;
+  }
+
+ private:
+  static __m256i Widen(__m128i low16, __m128i high8) {
+    return _mm256_or_si256(_mm256_cvtepu16_epi32(low16),
+                           _mm256_slli_epi32(_mm256_cvtepu8_epi32(high8), 16));
+  }
+  void Store(VeskUTF32* p) const {
+    const __m128i h0 = _mm256_castsi256_si128(high_), h1 = _mm256_extracti128_si256(high_, 1);
+    StoreGroup(p, Widen(_mm256_castsi256_si128(a_), h0));
+    StoreGroup(p + at1_, Widen(_mm256_castsi256_si128(b_), _mm_srli_si128(h0, 8)));
+    StoreGroup(p + at2_, Widen(_mm256_extracti128_si256(a_, 1), h1));
+    StoreGroup(p + at3_, Widen(_mm256_extracti128_si256(b_, 1), _mm_srli_si128(h1, 8)));
+  }
+  void Flush() {
+    if (total_ == 0) return;
+    Store(d_);
+    d_ += total_;
+    total_ = 0;
+  }
+  VeskUTF32* d_;
+  __m256i a_ = _mm256_setzero_si256(), b_ = _mm256_setzero_si256(), high_ = _mm256_setzero_si256();
+  int at1_ = 0, at2_ = 0, at3_ = 0, total_ = 0;
+};
+
 using Utf8Writer = PackedWriter<VeskUTF8, 16>;
 
 // Output at least this large (in bytes) bypasses the caches: runs of whole vectors then use
@@ -403,16 +461,14 @@ inline int Utf8Window(const VeskUTF8* s, PackedWriter<D, sizeof(D) * 8>& out) {
     out.Step(_mm256_castsi256_si128(p0), n0, _mm256_castsi256_si128(p1), n1,
              _mm256_extracti128_si256(p0, 1), n2, _mm256_extracti128_si256(p1, 1), n3);
   } else {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i t0 = _mm256_shuffle_epi8(_mm256_unpacklo_epi8(third, zero), sh0);
-    const __m256i t1 = _mm256_shuffle_epi8(_mm256_unpackhi_epi8(third, zero), sh1);
-    // Groups of eight 32-bit values: interleave the 16-bit halves, then put the 128-bit lanes
-    // of each group together.
-    const __m256i a0 = _mm256_unpacklo_epi16(p0, t0), a1 = _mm256_unpackhi_epi16(p0, t0);
-    const __m256i c0 = _mm256_unpacklo_epi16(p1, t1), c1 = _mm256_unpackhi_epi16(p1, t1);
-    out.Step(_mm256_permute2x128_si256(a0, a1, 0x20), n0, _mm256_permute2x128_si256(c0, c1, 0x20),
-             n1, _mm256_permute2x128_si256(a0, a1, 0x31), n2,
-             _mm256_permute2x128_si256(c0, c1, 0x31), n3);
+    // Bits 16..20 packed like the low halves, a byte per position.
+    __m256i high = _mm256_setzero_si256();
+    if ((lead4 & before) != 0) {
+      const __m256i zero = _mm256_setzero_si256();
+      high = _mm256_packus_epi16(_mm256_shuffle_epi8(_mm256_unpacklo_epi8(third, zero), sh0),
+                                 _mm256_shuffle_epi8(_mm256_unpackhi_epi8(third, zero), sh1));
+    }
+    out.Step(p0, p1, high, n0, n1, n2, n3);
   }
   return t;
 }
