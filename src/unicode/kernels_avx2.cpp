@@ -189,6 +189,16 @@ class PackedWriter<D, 16, 4> {
     total_ = at3_ + n3;
   }
   void Step(__m128i g0, int n0, __m128i g1, int n1) { Step(g0, 0, g0, 0, g0, n0, g1, n1); }
+  // The same with groups 0 and 1 in the halves of g01, 2 and 3 in those of g23.
+  void Step(__m256i g01, __m256i g23, int n0, int n1, int n2, int n3) {
+    Flush();
+    lo_ = g01;
+    hi_ = g23;
+    at1_ = n0;
+    at2_ = n0 + n1;
+    at3_ = at2_ + n2;
+    total_ = at3_ + n3;
+  }
   D* Plain() {
     Flush();
     return d_;
@@ -584,8 +594,9 @@ inline void NarrowRun(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, V
   }
 }
 
-// Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes.
-inline void TwoByteGroups(__m256i a, __m128i& g0, int& n0, __m128i& g1, int& n1) {
+// Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes, in the
+// halves of the result.
+inline __m256i TwoByteGroups(__m256i a, int& n0, int& n1) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
   const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(a, 6), Set16(0xC0));
@@ -594,10 +605,10 @@ inline void TwoByteGroups(__m256i a, __m128i& g0, int& n0, __m128i& g1, int& n1)
   const __m256i bytes = _mm256_blendv_epi8(pair, a, ascii);
   const unsigned m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
   const unsigned m0 = m & 0xFF, m1 = (m >> 16) & 0xFF;
-  g0 = Shuffle(_mm256_castsi256_si128(bytes), x86::kPairPacking.shuffle[m0]);
   n0 = 16 - __builtin_popcount(m0);
-  g1 = Shuffle(_mm256_extracti128_si256(bytes, 1), x86::kPairPacking.shuffle[m1]);
   n1 = 16 - __builtin_popcount(m1);
+  return _mm256_shuffle_epi8(
+      bytes, LoadPair(x86::kPairPacking.shuffle[m0], x86::kPairPacking.shuffle[m1]));
 }
 
 // Shuffles that spell eight three-byte characters (24 bytes, in two rows of 16 and 8) from the
@@ -632,10 +643,9 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
   const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
   const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
   if (_mm256_movemask_epi8(small) == -1) {
-    __m128i g0, g1;
     int n0, n1;
-    TwoByteGroups(a, g0, n0, g1, n1);
-    out.Step(g0, n0, g1, n1);
+    const __m256i g = TwoByteGroups(a, n0, n1);
+    out.Step(g, g, 0, 0, n0, n1);
     return 16;
   }
   const __m256i sur = _mm256_cmpeq_epi16(top5, Set16(0xD800));
@@ -650,8 +660,8 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
                                        _mm256_shuffle_epi8(first, Const2(kThree.first[0])));
     const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, Const2(kThree.last2[1])),
                                        _mm256_shuffle_epi8(first, Const2(kThree.first[1])));
-    out.Step(_mm256_castsi256_si128(b0), 16, _mm256_castsi256_si128(b1), 8,
-             _mm256_extracti128_si256(b0, 1), 16, _mm256_extracti128_si256(b1, 1), 8);
+    out.Step(_mm256_permute2x128_si256(b0, b1, 0x20), _mm256_permute2x128_si256(b0, b1, 0x31), 16,
+             8, 16, 8);
     return 16;
   }
   // Lane layout: byte 0 the last byte, byte 1 the one before, byte 2 (in `first`) the lead of a
@@ -697,13 +707,14 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
                                             _mm256_and_si256(three, Set16(0xFF00)));
   const std::uint32_t key = static_cast<std::uint32_t>(_mm256_movemask_epi8(key_lanes));
   const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
-  out.Step(
-      Shuffle(_mm256_castsi256_si128(lo), kQuadPacking.shuffle[k0]), 4 + __builtin_popcount(k0),
-      Shuffle(_mm256_castsi256_si128(hi), kQuadPacking.shuffle[k1]), 4 + __builtin_popcount(k1),
-      Shuffle(_mm256_extracti128_si256(lo, 1), kQuadPacking.shuffle[k2]),
-      4 + __builtin_popcount(k2),
-      Shuffle(_mm256_extracti128_si256(hi, 1), kQuadPacking.shuffle[k3]),
-      4 + __builtin_popcount(k3) - drop);
+  // Groups 0 and 2 from lo, 1 and 3 from hi.
+  const __m256i p02 =
+      _mm256_shuffle_epi8(lo, LoadPair(kQuadPacking.shuffle[k0], kQuadPacking.shuffle[k2]));
+  const __m256i p13 =
+      _mm256_shuffle_epi8(hi, LoadPair(kQuadPacking.shuffle[k1], kQuadPacking.shuffle[k3]));
+  out.Step(_mm256_permute2x128_si256(p02, p13, 0x20), _mm256_permute2x128_si256(p02, p13, 0x31),
+           4 + __builtin_popcount(k0), 4 + __builtin_popcount(k1), 4 + __builtin_popcount(k2),
+           4 + __builtin_popcount(k3) - drop);
   return advance;
 }
 
@@ -729,11 +740,10 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       continue;
     }
     if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xF800))) {
-      __m128i g0, g1, g2, g3;
       int n0, n1, n2, n3;
-      TwoByteGroups(a, g0, n0, g1, n1);
-      TwoByteGroups(b, g2, n2, g3, n3);
-      out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+      const __m256i g01 = TwoByteGroups(a, n0, n1);
+      const __m256i g23 = TwoByteGroups(b, n2, n3);
+      out.Step(g01, g23, n0, n1, n2, n3);
       s += 32;
       continue;
     }
@@ -757,7 +767,7 @@ inline bool Utf32Valid8(__m256i v) {
 
 // Eight valid UTF-32 units as UTF-8: each unit gives one to four bytes in its 32-bit lane (last
 // byte first), and each group of four lanes is packed with one byte shuffle.
-inline void Utf32Block8To8(__m256i v, __m128i& g0, int& n0, __m128i& g1, int& n1) {
+inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1) {
   const __m256i ge80 = _mm256_cmpgt_epi32(v, Set32(0x7F));
   const __m256i ge800 = _mm256_cmpgt_epi32(v, Set32(0x7FF));
   const __m256i ge10000 = _mm256_cmpgt_epi32(v, Set32(0xFFFF));
@@ -777,10 +787,9 @@ inline void Utf32Block8To8(__m256i v, __m128i& g0, int& n0, __m128i& g1, int& n1
   const unsigned c0 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(odd)));
   const unsigned c1 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ge800)));
   const unsigned k0 = (c0 & 0xF) | ((c1 & 0xF) << 4), k1 = (c0 >> 4) | (c1 & 0xF0);
-  g0 = Shuffle(_mm256_castsi256_si128(lanes), kQuad4Packing.shuffle[k0]);
   n0 = 4 + __builtin_popcount(k0 & 0xF) + 2 * __builtin_popcount(k0 >> 4);
-  g1 = Shuffle(_mm256_extracti128_si256(lanes, 1), kQuad4Packing.shuffle[k1]);
   n1 = 4 + __builtin_popcount(k1 & 0xF) + 2 * __builtin_popcount(k1 >> 4);
+  return _mm256_shuffle_epi8(lanes, LoadPair(kQuad4Packing.shuffle[k0], kQuad4Packing.shuffle[k1]));
 }
 
 // Sixteen UTF-32 units as one step of `out`: through the UTF-16 block step when all are below
@@ -793,11 +802,10 @@ inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out) {
     Utf16Block16To8<false>(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), out);
     return true;
   }
-  __m128i g0, g1, g2, g3;
   int n0, n1, n2, n3;
-  Utf32Block8To8(a, g0, n0, g1, n1);
-  Utf32Block8To8(b, g2, n2, g3, n3);
-  out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+  const __m256i g01 = Utf32Block8To8(a, n0, n1);
+  const __m256i g23 = Utf32Block8To8(b, n2, n3);
+  out.Step(g01, g23, n0, n1, n2, n3);
   return true;
 }
 
@@ -828,11 +836,12 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     }
     if (_mm256_testz_si256(any, Set32(0xFFFFF800u))) {
       // 32 units below 800.
-      __m128i g0, g1, g2, g3;
       int n0, n1, n2, n3;
-      TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), g0, n0, g1, n1);
-      TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8), g2, n2, g3, n3);
-      out.Step(g0, n0, g1, n1, g2, n2, g3, n3);
+      const __m256i g01 =
+          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), n0, n1);
+      const __m256i g23 =
+          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8), n2, n3);
+      out.Step(g01, g23, n0, n1, n2, n3);
       s += 32;
       continue;
     }
