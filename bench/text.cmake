@@ -1,6 +1,7 @@
-# fmt, abseil, POCO and Qt are peers of FormatString here only; the library uses none. Each peer is
-# built in when CMake finds it (.ci/bench-setup installs them) and left out with a message
-# otherwise. vesk_platform brings the C runtime procedure that ParseString is compared with.
+# fmt, abseil, POCO and Qt are peers of FormatString, Poco::trim and abseil's ASCII case maps of
+# Trim and ToUpper/ToLower; the library uses none. Each peer is built in when CMake finds it
+# (.ci/bench-setup installs them) and left out with a message otherwise. vesk_platform brings the
+# C runtime procedure that ParseString is compared with.
 set(_vesk_text_peers vesk_platform)
 set(_vesk_text_defs)
 find_package(fmt QUIET)

@@ -1,17 +1,20 @@
 // Text utilities beside their peers: ParseString vs std::from_chars (with the same blank and
 // trailing checks) and the strtol route; FormatString vs absl::StrFormat, fmt::sprintf,
-// fmt::format and glibc's snprintf; Trim/ToLower vs plain std::isspace/std::tolower loops.
+// fmt::format and glibc's snprintf; Trim/ToLower vs plain std::isspace/std::tolower loops; Trim,
+// ToUpper and ToLower by size vs Poco::trim and absl::AsciiStrToUpper/AsciiStrToLower.
 #include <benchmark/benchmark.h>
 #if defined(VESK_BENCH_FMT)
 #include <fmt/format.h>
 #include <fmt/printf.h>
 #endif
 #if defined(VESK_BENCH_ABSL)
+#include <absl/strings/ascii.h>
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 #endif
 #if defined(VESK_BENCH_POCO)
 #include <Poco/NumberFormatter.h>
+#include <Poco/String.h>
 #endif
 #if defined(VESK_BENCH_QT)
 #include <QByteArray>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <system_error>
@@ -380,6 +384,63 @@ BENCHMARK(BM_Trim1K);
 BENCHMARK(BM_Trim1KPlainLoop);
 BENCHMARK(BM_ToLower1K);
 BENCHMARK(BM_ToLower1KPlainLoop);
+
+// Trim, ToUpper and ToLower of 40 B, 4 KiB and 1 MiB: mixed-case words between blanks, four at
+// each end; beside Poco::trim and absl::AsciiStrToUpper / AsciiStrToLower where the build found
+// them.
+const std::string& SizedText(std::int64_t size) {
+  static std::map<std::int64_t, std::string> texts;
+  std::string& text = texts[size];
+  if (text.empty()) {
+    const auto n = static_cast<std::size_t>(size);
+    text.assign(4, ' ');
+    const char* words[] = {"Alpha ", "BETA ", "gamma ", "Delta\t", "EpsiLon "};
+    for (int i = 0; text.size() < n - 4; ++i) {
+      text += words[i % 5];
+    }
+    text.resize(n - 4);
+    text += "\t \n ";
+  }
+  return text;
+}
+
+template <typename Op>
+void RunSized(benchmark::State& state, Op op) {
+  const std::string& text = SizedText(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(op(text));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_Trim(benchmark::State& s) {
+  RunSized(s, [](const std::string& t) { return vesk::util::Trim(t); });
+}
+void BM_ToUpper(benchmark::State& s) {
+  RunSized(s, [](const std::string& t) { return vesk::util::ToUpper(t); });
+}
+void BM_ToLower(benchmark::State& s) {
+  RunSized(s, [](const std::string& t) { return vesk::util::ToLower(t); });
+}
+BENCHMARK(BM_Trim)->Arg(40)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_ToUpper)->Arg(40)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_ToLower)->Arg(40)->Arg(4096)->Arg(1 << 20);
+#if defined(VESK_BENCH_POCO)
+void BM_TrimPoco(benchmark::State& s) {
+  RunSized(s, [](const std::string& t) { return Poco::trim(t); });
+}
+BENCHMARK(BM_TrimPoco)->Arg(40)->Arg(4096)->Arg(1 << 20);
+#endif
+#if defined(VESK_BENCH_ABSL)
+void BM_ToUpperAbsl(benchmark::State& s) {
+  RunSized(s, [](const std::string& t) { return absl::AsciiStrToUpper(t); });
+}
+void BM_ToLowerAbsl(benchmark::State& s) {
+  RunSized(s, [](const std::string& t) { return absl::AsciiStrToLower(t); });
+}
+BENCHMARK(BM_ToUpperAbsl)->Arg(40)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_ToLowerAbsl)->Arg(40)->Arg(4096)->Arg(1 << 20);
+#endif
 
 }  // namespace
 

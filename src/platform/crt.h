@@ -9,6 +9,13 @@
 // bytes and no NUL; the length for a null buffer of size 0). The number conversions read a "0x"
 // (base 0 or 16) with no hex digit behind it as no number, the end pointer at the start.
 // Character classes and multibyte conversion follow the current C locale.
+//
+// For callers that classify or map many bytes, the calling thread's current locale also lends its
+// tables for the bytes 0 to 255: _space_classes() is a class table whose entry b has the bit
+// kSpaceClass set exactly when isspace(b) is nonzero; _toupper_map() and _tolower_map() give the
+// case map whose entry b is toupper(b) (tolower(b)), or no map when the runtime keeps none that
+// can be read for the locale (then ask toupper/tolower). A table stays valid until the thread's
+// locale changes, so a caller asks again at each of its own calls and keeps nothing.
 #pragma once
 
 #include <stdarg.h>
@@ -19,6 +26,19 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
+
+namespace vesk {
+namespace platform {
+
+// A case map of the current locale (see above). c_locale: it is the C locale's, which maps the
+// letters A to Z and a to z and leaves every other byte as it is.
+struct CaseMap {
+  const int* map = nullptr;  // entries 0..255; null: the runtime has no readable map
+  bool c_locale = false;
+};
+
+}  // namespace platform
+}  // namespace vesk
 
 // X(result, name, parameters, arguments) for every C runtime function.
 #define VESK_CRT_CALLS(X)                                                                   \
@@ -37,6 +57,9 @@
   X(int, isspace, (int c), (c))                                                             \
   X(int, tolower, (int c), (c))                                                             \
   X(int, toupper, (int c), (c))                                                             \
+  X(const unsigned short*, _space_classes, (), ())                                          \
+  X(CaseMap, _toupper_map, (), ())                                                          \
+  X(CaseMap, _tolower_map, (), ())                                                          \
   X(size_t, mbrtowc, (wchar_t * wide, const char* bytes, size_t count, mbstate_t* state),   \
     (wide, bytes, count, state))                                                            \
   X(size_t, wcrtomb, (char* buffer, wchar_t wide, mbstate_t* state), (buffer, wide, state))
@@ -64,6 +87,8 @@ extern CrtCalls g_crt_calls;
 #else
 #define VESK_CRT_FORWARD VESK_BACKEND_FORWARD
 #endif
+
+using backend::kSpaceClass;
 
 inline namespace VESK_CALLS_NAMESPACE {
 VESK_CRT_CALLS(VESK_CRT_FORWARD)

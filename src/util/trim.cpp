@@ -1,18 +1,59 @@
 // Trim: strips the bytes that the current locale's isspace() calls white space from both ends.
+//
+// White space is read from the runtime's class table of the calling thread's current locale
+// (platform/crt.h), asked again at every call. The string form copies the kept bytes once,
+// stopping at a NUL inside them, which ends the text there.
+#include <cstddef>
 #include <cstring>
 
 #include "platform/crt.h"
+#include "util/text_fill.h"
 #include "vesk/util/text.h"
 
 namespace vesk {
 namespace util {
+namespace {
+
+inline bool IsSpace(const unsigned short* classes, unsigned char b) {
+  return (classes[b] & platform::kSpaceClass) != 0;
+}
+
+// Long texts go in pieces that stay in the cache between the search and the copy.
+constexpr std::size_t kPiece = 32 * 1024;
+
+// Copies in[0..n) to out up to the first NUL byte; returns the number of bytes before it, or n.
+// out[0..n) may be written beyond that count.
+inline std::size_t CopyToNul(char* out, const char* in, std::size_t n) {
+#if defined(__GLIBC__)
+  if (n < 2 * kPiece) {
+    // One pass that stops at the NUL (and pads the rest of out with NULs).
+    return static_cast<std::size_t>(::stpncpy(out, in, n) - out);
+  }
+#endif
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t piece = n - done < kPiece ? n - done : kPiece;
+    const void* nul = std::memchr(in + done, 0, piece);
+    if (nul != nullptr) {
+      const std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(nul) - in);
+      std::memcpy(out + done, in + done, kept - done);
+      return kept;
+    }
+    std::memcpy(out + done, in + done, piece);
+    done += piece;
+  }
+  return n;
+}
+
+}  // namespace
 
 NarrowString Trim(const char* text) {
   if (text == nullptr) {
     return NarrowString();
   }
+  const unsigned short* classes = platform::_space_classes();
   const unsigned char* first = reinterpret_cast<const unsigned char*>(text);
-  while (*first != '\0' && platform::isspace(*first) != 0) {
+  while (*first != '\0' && IsSpace(classes, *first)) {
     ++first;
   }
   if (*first == '\0') {
@@ -20,13 +61,42 @@ NarrowString Trim(const char* text) {
   }
   // *first is not white space, so the backward walk stops at it at the latest.
   const unsigned char* last = first + std::strlen(reinterpret_cast<const char*>(first));
-  while (platform::isspace(last[-1]) != 0) {
+  while (IsSpace(classes, last[-1])) {
     --last;
   }
   return NarrowString(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last));
 }
 
-NarrowString Trim(const NarrowString& text) { return Trim(text.c_str()); }
+NarrowString Trim(const NarrowString& text) {
+  const unsigned short* classes = platform::_space_classes();
+  const unsigned char* first = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = first + text.size();
+  while (first != end && *first != '\0' && IsSpace(classes, *first)) {
+    ++first;
+  }
+  if (first == end || *first == '\0') {
+    return NarrowString();
+  }
+  // As if there were no NUL inside: the backward walk from the end stops at *first at the latest
+  // (it is not white space; neither is a NUL).
+  const unsigned char* last = end;
+  while (IsSpace(classes, last[-1])) {
+    --last;
+  }
+  const std::size_t length = static_cast<std::size_t>(last - first);
+  const char* kept = reinterpret_cast<const char*>(first);
+  return FilledString(length, [&](char* out) {
+    std::size_t n = CopyToNul(out, kept, length);
+    if (n < length) {
+      // A NUL ends the text inside the kept bytes: the white space before it goes too. kept[0]
+      // is neither NUL nor white space, so n stays at least 1.
+      while (IsSpace(classes, static_cast<unsigned char>(kept[n - 1]))) {
+        --n;
+      }
+    }
+    return n;
+  });
+}
 
 }  // namespace util
 }  // namespace vesk

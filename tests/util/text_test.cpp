@@ -7,6 +7,7 @@
 #include <climits>
 #include <clocale>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -190,6 +191,199 @@ INSTANTIATE_TEST_SUITE_P(Locales, TextLocaleTest, ::testing::ValuesIn(vesk_test:
                          [](const ::testing::TestParamInfo<LocaleChoice>& info) {
                            return std::string(info.param.label);
                          });
+
+// ---------------------------------------------------------------------------------------------
+// Differential against the C runtime's own functions, called through pointers so that no inline
+// form of the headers stands in for them: glibc on Linux, the Microsoft runtime on Windows.
+
+int (*volatile g_runtime_isspace)(int) = &::isspace;
+int (*volatile g_runtime_toupper)(int) = &::toupper;
+int (*volatile g_runtime_tolower)(int) = &::tolower;
+
+// What each operation gives by its definition, with the runtime asked byte by byte; the string
+// forms see the text up to its first NUL.
+NarrowString OracleMap(const NarrowString& text, int (*map)(int)) {
+  NarrowString result;
+  for (const char* p = text.c_str(); *p != '\0'; ++p) {
+    result.push_back(static_cast<char>(map(static_cast<unsigned char>(*p))));
+  }
+  return result;
+}
+NarrowString OracleTrim(const NarrowString& text) {
+  const NarrowString seen(text.c_str());
+  std::size_t first = 0;
+  std::size_t last = seen.size();
+  while (first < last && g_runtime_isspace(static_cast<unsigned char>(seen[first])) != 0) ++first;
+  while (last > first && g_runtime_isspace(static_cast<unsigned char>(seen[last - 1])) != 0) --last;
+  return seen.substr(first, last - first);
+}
+
+// The bytes the runtime calls white space in the current locale (never empty: ' ' is one).
+NarrowString BlankBytes() {
+  NarrowString blanks;
+  for (int b = 1; b < 256; ++b) {
+    if (g_runtime_isspace(b) != 0) blanks.push_back(static_cast<char>(b));
+  }
+  return blanks;
+}
+
+// Checks all six overloads on one text against the runtime.
+void ExpectAsRuntime(const NarrowString& text) {
+  const NarrowString upper = OracleMap(text, g_runtime_toupper);
+  const NarrowString lower = OracleMap(text, g_runtime_tolower);
+  const NarrowString trimmed = OracleTrim(text);
+  EXPECT_EQ(ToUpper(text), upper);
+  EXPECT_EQ(ToLower(text), lower);
+  EXPECT_EQ(Trim(text), trimmed);
+  EXPECT_EQ(ToUpper(text.c_str()), upper);
+  EXPECT_EQ(ToLower(text.c_str()), lower);
+  EXPECT_EQ(Trim(text.c_str()), trimmed);
+}
+
+// Lengths at and around the eight-byte steps, the 256-byte thresholds and a long text.
+constexpr std::size_t kLengths[] = {0,  1,  2,  7,   8,   9,   15,  16,  17,  31,  32,   33,
+                                    63, 64, 65, 127, 128, 129, 255, 256, 257, 511, 4099, 70001};
+
+// Random bytes 1..255 of `length`, with runs of the locale's blanks at both ends and inside.
+NarrowString RandomText(std::mt19937& random, std::size_t length, const NarrowString& blanks) {
+  NarrowString text(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) {
+    text[i] = static_cast<char>(1 + random() % 255);
+  }
+  const std::size_t edge = length / 4;
+  for (std::size_t i = 0; i < edge; ++i) {
+    text[i] = blanks[random() % blanks.size()];
+    text[length - 1 - i] = blanks[random() % blanks.size()];
+  }
+  return text;
+}
+
+class TextRuntimeTest : public ::testing::TestWithParam<LocaleChoice> {};
+
+TEST_P(TextRuntimeTest, EveryLengthAsTheRuntime) {
+  ScopedLocale locale(GetParam());
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(GetParam());
+  }
+  std::mt19937 random(7);
+  const NarrowString blanks = BlankBytes();
+  for (const std::size_t length : kLengths) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    ExpectAsRuntime(RandomText(random, length, blanks));
+    // Only blanks, and ASCII text with blanks around it (the common case).
+    ExpectAsRuntime(NarrowString(length, ' '));
+    NarrowString ascii = RandomText(random, length, " \t");
+    for (char& c : ascii) {
+      c = static_cast<char>((static_cast<unsigned char>(c) & 0x7F) | 0x20);
+    }
+    ExpectAsRuntime(ascii);
+  }
+}
+
+// A NUL inside a string ends what the string forms see, wherever it falls in a step.
+TEST_P(TextRuntimeTest, StringFormsStopAtTheFirstNul) {
+  ScopedLocale locale(GetParam());
+  if (!locale.ok()) {
+    GTEST_SKIP() << MissingLocale(GetParam());
+  }
+  std::mt19937 random(11);
+  const NarrowString blanks = BlankBytes();
+  for (const std::size_t length : {1u, 9u, 17u, 64u, 300u, 70001u}) {
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, length / 2, length - 1}) {
+      if (at >= length) continue;
+      SCOPED_TRACE("length " + std::to_string(length) + ", NUL at " + std::to_string(at));
+      NarrowString text = RandomText(random, length, blanks);
+      text[at] = '\0';
+      ExpectAsRuntime(text);
+      // Blanks just before the NUL go as well; the bytes behind it are never seen.
+      NarrowString padded = "ab" + NarrowString(at, ' ') + '\0' + "  cd  ";
+      EXPECT_EQ(Trim(padded), "ab");
+      EXPECT_EQ(ToUpper(padded), "AB" + NarrowString(at, ' '));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TextRuntimeTest, ::testing::ValuesIn(vesk_test::kTextLocales),
+                         [](const ::testing::TestParamInfo<LocaleChoice>& info) {
+                           return std::string(info.param.label);
+                         });
+
+// Every byte, short (mapped byte by byte) and long (past the 256-byte thresholds), right after each
+// change of the locale: nothing of an earlier locale is kept.
+void ExpectEveryByteAsRuntime() {
+  ExpectAsRuntime(AllBytes(1));
+  ExpectAsRuntime(AllBytes(3));
+  for (int b = 1; b < 256; ++b) {
+    ExpectAsRuntime(Byte(b) + "x" + Byte(b));
+  }
+}
+
+TEST(TextLocaleChangeTest, EveryByteAfterEachSetlocale) {
+  const char* start = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = start != nullptr ? start : "C";
+  int changes = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const LocaleChoice& choice : vesk_test::kTextLocales) {
+      for (const char* name : choice.names) {
+        if (name != nullptr && std::setlocale(LC_ALL, name) != nullptr) {
+          SCOPED_TRACE(std::string("locale ") + name);
+          ++changes;
+          ExpectEveryByteAsRuntime();
+          break;
+        }
+      }
+    }
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_GE(changes, 2);  // at least the C locale, twice
+}
+
+// A thread of its own locale sees it; the other threads keep theirs.
+#if defined(_WIN32)
+// The Microsoft runtime's per-thread locales.
+bool SetThreadLocale(const char* name) {
+  return _configthreadlocale(_ENABLE_PER_THREAD_LOCALE) != -1 &&
+         std::setlocale(LC_ALL, name) != nullptr;
+}
+constexpr const char* kThreadLocaleNames[] = {"French_France.1252", "Japanese_Japan.932", "C"};
+#else
+// POSIX per-thread locales: each switch makes a new locale object and frees the one before, so a
+// freed object's memory may come back for the next.
+bool SetThreadLocale(const char* name) {
+  const locale_t fresh = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+  if (fresh == static_cast<locale_t>(nullptr)) return false;
+  const locale_t old = uselocale(fresh);
+  if (old != LC_GLOBAL_LOCALE) freelocale(old);
+  return true;
+}
+constexpr const char* kThreadLocaleNames[] = {"fr_FR.ISO-8859-1", "C.UTF-8", "ja_JP.EUC-JP", "C"};
+#endif
+
+TEST(TextLocaleChangeTest, EveryByteInAThreadOfItsOwnLocale) {
+  ScopedLocale locale(vesk_test::kPosixLocale);
+  ASSERT_TRUE(locale.ok()) << MissingLocale(vesk_test::kPosixLocale);
+  int switched = 0;
+  std::thread worker([&switched] {
+    for (int round = 0; round < 2; ++round) {
+      for (const char* name : kThreadLocaleNames) {
+        if (!SetThreadLocale(name)) continue;
+        SCOPED_TRACE(std::string("thread locale ") + name);
+        ++switched;
+        ExpectEveryByteAsRuntime();
+      }
+    }
+#if !defined(_WIN32)
+    const locale_t last = uselocale(LC_GLOBAL_LOCALE);
+    if (last != LC_GLOBAL_LOCALE) freelocale(last);
+#endif
+  });
+  worker.join();
+  EXPECT_GE(switched, 2);
+  // This thread stayed in the POSIX locale all along.
+  EXPECT_EQ(ToUpper("\xE9t\xE9"), "\xE9T\xE9");
+  ExpectEveryByteAsRuntime();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Integer ParseString

@@ -1,6 +1,7 @@
 // POSIX backend of the C runtime services: the Microsoft runtime's number conversions and
 // formatting rules, built on the C library; character classes and multibyte conversion are the
-// C library's own under the current locale. Include platform/crt.h, not this file.
+// C library's own under the current locale; the byte tables are glibc's own, the ones its
+// isspace/toupper/tolower read. Include platform/crt.h, not this file.
 #pragma once
 
 #include <ctype.h>
@@ -37,6 +38,12 @@ int _vsnprintf(char* buffer, size_t count, const char* format, va_list args);
 // Starts a thread on the kernel layer's thread core; the procedure's result is the exit code.
 std::uintptr_t _beginthreadex(void* security, unsigned stack_size, unsigned(WINAPI* start)(void*),
                               void* argument, unsigned init_flags, unsigned* thread_id);
+
+// The calling thread's tables of the current locale (glibc keeps a pointer to each per thread).
+inline const unsigned short* _space_classes() { return *::__ctype_b_loc(); }
+constexpr unsigned short kSpaceClass = static_cast<unsigned short>(_ISspace);
+CaseMap _toupper_map();
+CaseMap _tolower_map();
 
 using ::isdigit;
 using ::isspace;
