@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "util/byte_words.h"
 #include "util/text_fill.h"
 #include "vesk/util/text.h"
 
@@ -18,9 +19,12 @@ namespace vesk {
 namespace util {
 namespace {
 
-using Word = std::uint64_t;
-constexpr Word kOnes = 0x0101010101010101u;
-constexpr Word kHigh = kOnes * 0x80u;
+using words::HasZero;
+using words::kHigh;
+using words::kOnes;
+using words::Load;
+using words::Store;
+using words::Word;
 
 // From this length on, checking a map against the ASCII rule (256 entries) pays for itself.
 constexpr std::size_t kCheckFrom = 256;
@@ -46,16 +50,6 @@ struct AsciiRule {
 };
 using UpperRule = AsciiRule<'a'>;
 using LowerRule = AsciiRule<'A'>;
-
-// Whether some byte of w is 0.
-inline bool HasZero(Word w) { return ((w - kOnes) & ~w & kHigh) != 0; }
-
-inline Word Load(const unsigned char* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-inline void Store(char* p, Word w) { std::memcpy(p, &w, sizeof w); }
 
 // The kernels map in[0..n) to out until the first NUL byte and return how many bytes precede it
 // (n when there is none). They may write out[0..n) beyond that count.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "util/byte_words.h"
 #include "util/text_fill.h"
 #include "vesk/util/text.h"
 
@@ -20,10 +21,25 @@ inline bool IsSpace(const unsigned short* classes, unsigned char b) {
 
 // Long texts go in pieces that stay in the cache between the search and the copy.
 constexpr std::size_t kPiece = 32 * 1024;
+// Up to this length the copy is done here.
+constexpr std::size_t kShort = 64;
 
 // Copies in[0..n) to out up to the first NUL byte; returns the number of bytes before it, or n.
 // out[0..n) may be written beyond that count.
 inline std::size_t CopyToNul(char* out, const char* in, std::size_t n) {
+  if (n <= kShort) {
+    // A few words in place, without a call.
+    std::size_t i = 0;
+    for (; i + sizeof(words::Word) <= n; i += sizeof(words::Word)) {
+      const words::Word w = words::Load(in + i);
+      if (words::HasZero(w)) break;
+      words::Store(out + i, w);
+    }
+    for (; i < n && in[i] != '\0'; ++i) {
+      out[i] = in[i];
+    }
+    return i;
+  }
 #if defined(__GLIBC__)
   if (n < 2 * kPiece) {
     // One pass that stops at the NUL (and pads the rest of out with NULs).
