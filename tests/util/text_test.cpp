@@ -341,10 +341,12 @@ TEST(TextLocaleChangeTest, EveryByteAfterEachSetlocale) {
 
 // A thread of its own locale sees it; the other threads keep theirs.
 #if defined(_WIN32)
-// The Microsoft runtime's per-thread locales.
+// The Microsoft runtime's per-thread locales where the runtime has them; where it has not (msvcrt
+// under Wine refuses), the locale set here is the process's, and each thread still answers as the
+// runtime does. The last name is the C locale, which the test thread stays in either way.
 bool SetThreadLocale(const char* name) {
-  return _configthreadlocale(_ENABLE_PER_THREAD_LOCALE) != -1 &&
-         std::setlocale(LC_ALL, name) != nullptr;
+  _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+  return std::setlocale(LC_ALL, name) != nullptr;
 }
 constexpr const char* kThreadLocaleNames[] = {"French_France.1252", "Japanese_Japan.932", "C"};
 #else
