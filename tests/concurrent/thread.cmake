@@ -5,6 +5,13 @@ vesk_add_test(thread_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_test.cpp)
 if(WIN32)
   vesk_add_test(thread_name_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_name_test.cpp
                                          ${CMAKE_CURRENT_LIST_DIR}/thread_name_win32_test.cpp)
+  # Under Wine: what Wine's own dispatcher read from the notices, an independent reader.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME thread_name_wine_reader_test
+             COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                     -DPROGRAM=$<TARGET_FILE:thread_name_test>
+                     -P ${PROJECT_SOURCE_DIR}/cmake/wine_reads_thread_names.cmake)
+  endif()
 else()
   vesk_add_test(thread_name_test INTERNAL SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_name_test.cpp
                                                   ${CMAKE_CURRENT_LIST_DIR}/thread_name_linux_test.cpp)
