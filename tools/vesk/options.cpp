@@ -3,18 +3,28 @@
 namespace vesk_tool {
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::string& name) {
+const OptionSpec* Find(const std::vector<OptionSpec>& specs, const std::string& long_name,
+                       char short_name) {
   for (const OptionSpec& s : specs) {
-    if (s.name == name) return &s;
+    if (short_name != 0 ? s.short_name == short_name : s.name == long_name) return &s;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char name) {
-  for (const OptionSpec& s : specs) {
-    if (s.short_name != 0 && s.short_name == name) return &s;
+std::string Shown(const OptionSpec& option) {
+  return option.short_name != 0 && option.name.empty() ? std::string("-") + option.short_name
+                                                       : "--" + option.name;
+}
+
+// Stores an option's value; false with the error set when it contradicts an earlier one.
+bool Store(ParsedArgs* out, const OptionSpec& option, const std::string& value) {
+  const auto it = out->values.find(option.name);
+  if (it != out->values.end() && it->second != value) {
+    out->error = "option '" + Shown(option) + "' given twice with different values";
+    return false;
   }
-  return nullptr;
+  out->values[option.name] = value;
+  return true;
 }
 
 }  // namespace
@@ -32,49 +42,51 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
       options_done = true;
       continue;
     }
-    const OptionSpec* option = nullptr;
-    std::string inline_value;
-    bool has_inline_value = false;
     if (arg[1] == '-') {
       std::string name = arg.substr(2);
       const size_t eq = name.find('=');
-      if (eq != std::string::npos) {
-        inline_value = name.substr(eq + 1);
-        has_inline_value = true;
-        name.resize(eq);
-      }
-      option = FindLong(specs, name);
+      if (eq != std::string::npos) name.resize(eq);
+      const OptionSpec* option = Find(specs, name, 0);
       if (option == nullptr) {
         out.error = "unknown option '--" + name + "'";
         return out;
       }
-    } else {
-      option = FindShort(specs, arg[1]);
-      if (option == nullptr) {
-        out.error = "unknown option '" + arg.substr(0, 2) + "'";
+      if (!option->takes_value) {
+        if (eq != std::string::npos) {
+          out.error = "option '--" + name + "' takes no value";
+          return out;
+        }
+        out.flags.insert(option->name);
+        continue;
+      }
+      if (eq == std::string::npos && i + 1 >= args.size()) {
+        out.error = "option '--" + name + "' needs a value";
         return out;
       }
-      if (arg.size() > 2) {
-        inline_value = arg.substr(2);
-        has_inline_value = true;
-      }
-    }
-    if (!option->takes_value) {
-      if (has_inline_value) {
-        out.error = "option '--" + option->name + "' takes no value";
+      if (!Store(&out, *option, eq != std::string::npos ? arg.substr(eq + 3) : args[++i])) {
         return out;
       }
-      out.flags.insert(option->name);
       continue;
     }
-    if (!has_inline_value) {
-      if (i + 1 >= args.size()) {
-        out.error = "option '--" + option->name + "' needs a value";
+    // Short options: flags may be grouped; one that takes a value takes the rest of the
+    // argument, or the next argument.
+    for (size_t k = 1; k < arg.size(); ++k) {
+      const OptionSpec* option = Find(specs, "", arg[k]);
+      if (option == nullptr) {
+        out.error = std::string("unknown option '-") + arg[k] + "'";
         return out;
       }
-      inline_value = args[++i];
+      if (!option->takes_value) {
+        out.flags.insert(option->name);
+        continue;
+      }
+      if (k + 1 == arg.size() && i + 1 >= args.size()) {
+        out.error = std::string("option '-") + arg[k] + "' needs a value";
+        return out;
+      }
+      if (!Store(&out, *option, k + 1 < arg.size() ? arg.substr(k + 1) : args[++i])) return out;
+      break;
     }
-    out.values[option->name] = inline_value;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // Command-line parsing for the vesk tool: long options (--name, --name=value, --name value),
-// the short forms the tool declares (-o value, -h), "--" to end the options and "-" as a
-// positional argument (standard input).
+// short ones (-o value, -ovalue, and flags grouped as -ch), "--" to end the options and "-" as
+// a positional argument (standard input). An option's value is taken as it is, even when it
+// starts with a dash.
 #pragma once
 
 #include <map>
@@ -28,8 +29,8 @@ struct ParsedArgs {
 };
 
 // Parses args (without the program and command names) against the given options. An unknown
-// option, a missing value or a value given to a flag sets `error`; a repeated option keeps the
-// last value.
+// option, a missing value, a value given to a flag, or one option given twice with different
+// values sets `error`.
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
 }  // namespace vesk_tool

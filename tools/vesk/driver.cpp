@@ -1,0 +1,173 @@
+#include "driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "progress.h"
+
+namespace vesk_tool {
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 20;   // input bytes read at a time
+constexpr size_t kCarry = 16;                // room for a character cut by a chunk's end
+constexpr size_t kBatch = size_t{64} << 10;  // input bytes decoded at a time: text stays cached
+constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr std::uint32_t kMark = 0xFEFF;
+
+}  // namespace
+
+std::string DescribeFault(const std::string& shown_name, const Fault& fault) {
+  char text[160];
+  if (fault.unrepresentable) {
+    std::snprintf(text, sizeof text,
+                  ":%llu:%llu: character U+%04lX cannot be represented in the output encoding",
+                  static_cast<unsigned long long>(fault.line),
+                  static_cast<unsigned long long>(fault.column),
+                  static_cast<unsigned long>(fault.character));
+    return shown_name + text;
+  }
+  std::snprintf(
+      text, sizeof text, ":%llu:%llu: byte offset %llu: %s sequence",
+      static_cast<unsigned long long>(fault.line), static_cast<unsigned long long>(fault.column),
+      static_cast<unsigned long long>(fault.offset), fault.truncated ? "truncated" : "ill-formed");
+  std::string message = shown_name + text;
+  for (unsigned char b : fault.bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    message += hex;
+  }
+  return message;
+}
+
+Driver::Driver(const DriveOptions& options, OutputSink* sink)
+    : options_(options),
+      sink_(sink),
+      encoder_(options.check_only ? nullptr : MakeEncoder(options.to, options.mode)),
+      mark_pending_(!options.check_only && WritesMark(options.to)),
+      chunk_(kChunk + kCarry),
+      text_(kBatch) {}
+
+bool Driver::Begin() {
+  if (!options_.write_bom || options_.check_only) return true;
+  mark_pending_ = false;
+  bytes_.clear();
+  if (encoder_->Encode(&kMark, 1, &bytes_) != 1) {
+    fault_.found = fault_.unrepresentable = true;
+    fault_.character = kMark;
+    return false;
+  }
+  return Put();
+}
+
+bool Driver::Run(InputFile& input, bool progress_bar) {
+  std::unique_ptr<Decoder> decoder = MakeDecoder(options_.from, options_.mode);
+  Progress progress(progress_bar, input.size());
+  position_ = Position{};
+  first_character_ = true;
+  replacements_ = 0;
+  std::uint64_t base = 0;  // input offset of chunk_[0]
+  size_t have = 0;         // bytes carried over from the last chunk
+  bool eof = false;
+  while (!eof) {
+    const size_t got = input.Read(chunk_.data() + have, kChunk);
+    if (input.failed()) {
+      error_ = "cannot read " +
+               (input.name() == "<stdin>" ? "standard input" : "'" + input.name() + "'") + ": " +
+               input.error();
+      return false;
+    }
+    eof = got < kChunk;  // Read fills the chunk unless the input ends
+    const size_t n = have + got;
+    size_t pos = 0;
+    while (pos < n) {
+      const size_t length = std::min(n - pos, kBatch);
+      const bool last = pos + length == n;
+      const DecodeStep step = decoder->Decode(&chunk_[pos], length, eof && last, text_.data());
+      if (!Emit(text_.data(), step.produced)) return false;
+      pos += step.consumed;
+      if (step.status == StepStatus::kNeedMore) {
+        if (last) break;
+        continue;
+      }
+      if (step.status != StepStatus::kFault) continue;
+      if (options_.mode == Mode::kReplace) {
+        ++replacements_;
+        if (!Emit(&kReplacement, 1)) return false;
+      } else if (options_.mode != Mode::kDrop) {
+        fault_.found = true;
+        fault_.truncated = step.truncated;
+        fault_.offset = base + pos;
+        fault_.line = position_.line;
+        fault_.column = position_.column;
+        fault_.bytes.assign(&chunk_[pos], &chunk_[pos] + step.shown);
+        return false;
+      }
+      pos += step.skip;
+    }
+    std::memmove(chunk_.data(), &chunk_[pos], n - pos);
+    have = n - pos;
+    base += pos;
+    progress.Update(base);
+  }
+  return true;
+}
+
+// Hands decoded text to the encoder and the bytes to the sink, counting positions on the way.
+bool Driver::Emit(const std::uint32_t* text, size_t count) {
+  if (count == 0) return true;
+  if (first_character_) {
+    first_character_ = false;
+    if (options_.strip_bom && text[0] == kMark) {
+      position_.Advance(text, 1);
+      ++text;
+      --count;
+    }
+  }
+  if (options_.check_only) {
+    position_.Advance(text, count);
+    return true;
+  }
+  bytes_.clear();
+  if (mark_pending_ && count != 0) {
+    mark_pending_ = false;
+    encoder_->Encode(&kMark, 1, &bytes_);  // the UTF-16 and UTF-32 forms hold every character
+  }
+  while (count != 0) {
+    const size_t done = encoder_->Encode(text, count, &bytes_);
+    position_.Advance(text, done);
+    if (done == count) break;
+    if (!Unrepresentable(text[done])) {
+      Put();  // what came before the character, as a stream shows it
+      return false;
+    }
+    text += done + 1;
+    count -= done + 1;
+  }
+  return Put();
+}
+
+// A character the output encoding cannot hold: replaced, dropped, or the fault.
+bool Driver::Unrepresentable(std::uint32_t character) {
+  if (options_.mode == Mode::kReplace) {
+    ++replacements_;
+    const std::uint32_t question = '?';
+    if (encoder_->Encode(&kReplacement, 1, &bytes_) == 0) encoder_->Encode(&question, 1, &bytes_);
+  } else if (options_.mode != Mode::kDrop) {
+    fault_.found = fault_.unrepresentable = true;
+    fault_.character = character;
+    fault_.line = position_.line;
+    fault_.column = position_.column;
+    return false;
+  }
+  position_.Advance(&character, 1);
+  return true;
+}
+
+bool Driver::Put() {
+  if (bytes_.empty() || sink_->Write(bytes_.data(), bytes_.size())) return true;
+  error_ = sink_->error();
+  return false;
+}
+
+}  // namespace vesk_tool

@@ -1,0 +1,28 @@
+// Encoders: UTF-32 text into output bytes of one encoding, one per output encoding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "decoders.h"
+#include "encodings.h"
+
+namespace vesk_tool {
+
+class Encoder {
+ public:
+  virtual ~Encoder() = default;
+  // Appends the encoding of text[0..count) to *bytes. Returns the number of characters
+  // encoded: less than `count` only where a character cannot be held by the encoding, which
+  // is then text[result] (nothing of it is appended).
+  virtual size_t Encode(const std::uint32_t* text, size_t count,
+                        std::vector<unsigned char>* bytes) = 0;
+};
+
+// An encoder in its initial state. In kLenient mode surrogates of the text are encoded as
+// characters of their own value.
+std::unique_ptr<Encoder> MakeEncoder(Encoding encoding, Mode mode);
+
+}  // namespace vesk_tool

@@ -1,0 +1,11 @@
+// The vesk tool's usage texts.
+#pragma once
+
+namespace vesk_tool {
+
+extern const char kUsage[];
+extern const char kInfoHelp[];
+extern const char kCheckHelp[];
+extern const char kConvertHelp[];
+
+}  // namespace vesk_tool

@@ -1,0 +1,50 @@
+// The platform-neutral part of OutputSink: buffering and messages.
+#include <cstring>
+
+#include "io.h"
+
+namespace vesk_tool {
+namespace {
+
+constexpr size_t kBufferSize = size_t{256} << 10;
+
+}  // namespace
+
+OutputSink::~OutputSink() { Abandon(); }
+
+bool OutputSink::Write(const void* data, size_t size) {
+  if (!open_) return false;
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  if (buffer_.size() + size > kBufferSize && !Flush()) return false;
+  if (size >= kBufferSize) return RawWrite(p, size);
+  buffer_.insert(buffer_.end(), p, p + size);
+  return true;
+}
+
+bool OutputSink::Flush() {
+  if (buffer_.empty()) return true;
+  const bool ok = RawWrite(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok;
+}
+
+bool OutputSink::Commit() {
+  if (!open_) return false;
+  if (!Flush()) return false;
+  switch (kind_) {
+    case Kind::kReplace:
+      return FinishReplace();
+    case Kind::kCopyBack:
+      return FinishCopyBack();
+    case Kind::kDirect:
+      break;
+  }
+  return FinishDirect();
+}
+
+bool OutputSink::Fail(const std::string& what, int error_number) {
+  error_ = what + " " + shown_ + ": " + SystemMessage(error_number);
+  return false;
+}
+
+}  // namespace vesk_tool

@@ -1,0 +1,247 @@
+// POSIX file rules of OutputSink.
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "io.h"
+#include "names.h"
+
+namespace vesk_tool {
+namespace {
+
+// The temporary file a signal removes. Constant-initialised; written before the handlers can
+// see it and cleared only after it is renamed or removed.
+char g_temp_path[PATH_MAX + 1] = {};
+volatile sig_atomic_t g_temp_live = 0;
+
+void OnSignal(int signal_number) {
+  if (g_temp_live != 0) ::unlink(g_temp_path);
+  ::_exit(128 + signal_number);
+}
+
+void ArmSignals(const std::string& temp_path) {
+  if (temp_path.size() > PATH_MAX) return;
+  std::memcpy(g_temp_path, temp_path.c_str(), temp_path.size() + 1);
+  g_temp_live = 1;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
+}
+
+std::string Folder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name in /dev/fd or /proc/<pid>/fd stands for an open descriptor: never replace it.
+bool NamesDescriptor(const std::string& path) {
+  if (path.compare(0, 8, "/dev/fd/") == 0 || path == "/dev/stdout" || path == "/dev/stderr") {
+    return true;
+  }
+  if (path.compare(0, 6, "/proc/") != 0) return false;
+  const size_t fd = path.find("/fd/", 6);
+  return fd != std::string::npos && path.find('/', 6) == fd;
+}
+
+// Follows symbolic links to the name of the file they lead to (which may not exist yet).
+// Sets *descriptor when the way passes a name of an open descriptor.
+std::string FollowLinks(std::string path, bool* descriptor) {
+  for (int hop = 0; hop < 40; ++hop) {
+    if (NamesDescriptor(path)) *descriptor = true;
+    char target[PATH_MAX + 1];
+    const ssize_t n = ::readlink(path.c_str(), target, PATH_MAX);
+    if (n <= 0) return path;
+    const std::string next(target, static_cast<size_t>(n));
+    path = next[0] == '/' ? next : Folder(path) + "/" + next;
+  }
+  return path;
+}
+
+// Creates a temporary file in `folder` named after `base`, cut short where the whole name
+// would pass the folder's name limit.
+int CreateTemp(const std::string& folder, const std::string& base, std::string* temp_path) {
+  const char kSuffix[] = ".vesk-XXXXXX";
+  long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  const size_t room = static_cast<size_t>(limit) - (sizeof kSuffix - 1);
+  std::string name = base.substr(0, std::min(base.size(), room));
+  std::string pattern = folder + "/" + name + kSuffix;
+  const int fd = ::mkstemp(&pattern[0]);
+  if (fd >= 0) *temp_path = pattern;
+  return fd;
+}
+
+std::string Base(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t size, int* error_number) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error_number = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OutputSink::Open(const std::string& path) {
+  open_ = false;
+  path_ = path;
+  shown_ = path == "-" ? "standard output" : "'" + ShowName(path) + "'";
+  if (path == "-") {
+    handle_ = 1;
+    open_ = true;
+    return true;
+  }
+  bool descriptor = false;
+  const std::string target = FollowLinks(path, &descriptor);
+  struct stat info;
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) return Fail("cannot write", errno);
+  if (exists && S_ISDIR(info.st_mode)) return Fail("cannot write", EISDIR);
+  if (descriptor || (exists && !S_ISREG(info.st_mode))) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail("cannot write", errno);
+    handle_ = fd;
+    owned_ = open_ = true;
+    return true;
+  }
+  if (exists && ::access(target.c_str(), W_OK) != 0) return Fail("cannot write", errno);
+  path_ = target;
+  int fd = CreateTemp(Folder(target), Base(target), &temp_path_);
+  if (fd < 0 && !exists) return Fail("cannot create", errno);
+  kind_ = Kind::kReplace;
+  if (fd >= 0 && exists) {
+    // The new file takes the old one's mode and owner; where the owner cannot be given back,
+    // the text is copied into the old file instead.
+    ::fchmod(fd, info.st_mode & 07777);
+    if (info.st_nlink > 1 || ::fchown(fd, info.st_uid, info.st_gid) != 0) kind_ = Kind::kCopyBack;
+  } else if (fd >= 0) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  } else {
+    const char* tmp = ::getenv("TMPDIR");
+    fd = CreateTemp(tmp != nullptr && *tmp != 0 ? tmp : "/tmp", "vesk", &temp_path_);
+    if (fd < 0) return Fail("cannot make a temporary file for", errno);
+    kind_ = Kind::kCopyBack;
+  }
+  ArmSignals(temp_path_);
+  handle_ = fd;
+  owned_ = open_ = true;
+  return true;
+}
+
+bool OutputSink::RawWrite(const unsigned char* data, size_t size) {
+  int error_number = 0;
+  if (WriteAll(static_cast<int>(handle_), data, size, &error_number)) return true;
+  return Fail("cannot write", error_number);
+}
+
+bool OutputSink::FinishDirect() {
+  const int fd = static_cast<int>(handle_);
+  const bool owned = owned_;
+  open_ = owned_ = false;
+  if (owned && ::close(fd) != 0) return Fail("cannot write", errno);
+  return true;
+}
+
+bool OutputSink::FinishReplace() {
+  const int fd = static_cast<int>(handle_);
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const int e = errno;
+    owned_ = false;
+    Abandon();
+    return Fail("cannot write", e);
+  }
+  owned_ = false;
+  if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+    const int e = errno;
+    Abandon();
+    return Fail("cannot replace", e);
+  }
+  g_temp_live = 0;
+  temp_path_.clear();
+  open_ = false;
+  // The rename lasts a crash only once the folder is synced.
+  const int folder = ::open(Folder(path_).c_str(), O_RDONLY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+bool OutputSink::FinishCopyBack() {
+  const int temp = static_cast<int>(handle_);
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    Abandon();
+    return Fail("cannot write", e);
+  }
+  int e = 0;
+  unsigned char block[1 << 16];
+  off_t at = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::pread(temp, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!WriteAll(fd, block, static_cast<size_t>(n), &e)) break;
+    at += n;
+  }
+  // Written over the old text, then cut to the new length.
+  if (ok && e == 0 && (::ftruncate(fd, at) != 0 || ::fsync(fd) != 0)) ok = false;
+  if (e != 0) ok = false;
+  if (e == 0 && !ok) e = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) {
+    // The converted text stays in the temporary file: the target may be cut.
+    ::close(temp);
+    owned_ = open_ = false;
+    g_temp_live = 0;
+    error_ = "cannot write " + shown_ + ": " + SystemMessage(e) + "; the converted text is in '" +
+             ShowName(temp_path_) + "'";
+    temp_path_.clear();
+    return false;
+  }
+  Abandon();
+  return true;
+}
+
+void OutputSink::Abandon() {
+  if (owned_) ::close(static_cast<int>(handle_));
+  owned_ = open_ = false;
+  buffer_.clear();
+  if (!temp_path_.empty()) {
+    ::unlink(temp_path_.c_str());
+    g_temp_live = 0;
+    temp_path_.clear();
+  }
+}
+
+}  // namespace vesk_tool
