@@ -17,7 +17,8 @@ const char kInfoHelp[] =
     "usage: vesk info\n"
     "\n"
     "Shows the module's file name, the library version, the target, the units built into the\n"
-    "module and the CPU features its fast paths can use on this machine.\n";
+    "module, the level its vectorised code runs (and what VESK_FORCE_LEVEL asked for) and the\n"
+    "fast path each vectorised unit takes on this machine.\n";
 
 #define VESK_NAMES_NOTE                                                                           \
   "File names in reports and messages are shown with control characters, bytes that are\n"        \

@@ -1,9 +1,11 @@
 // vesk info: what the module is and what its fast paths run on this machine.
+#include <cstdlib>
 #include <string>
 
 #include <vesk/config.h>
 
 #include "commands.h"
+#include "cpu/cpu.h"
 #include "help.h"
 #include "io.h"
 #include "names.h"
@@ -11,29 +13,30 @@
 namespace vesk_tool {
 namespace {
 
-// The fast path each vectorised unit picks on this CPU, by the same feature tests as the
-// module's own dispatch.
+// The code each vectorised unit runs on this CPU, by the module's own dispatch layer (built into
+// the tool as well), and what VESK_FORCE_LEVEL asked for.
 std::string CpuFastPaths() {
-#if defined(__i386__) || defined(__x86_64__)
-  __builtin_cpu_init();
-  const bool avx512_unicode =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
-  const bool avx2_unicode = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2");
-  const bool sse_unicode = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3");
-  const char* unicode = avx512_unicode ? "avx512"
-                        : avx2_unicode ? "avx2"
-                        : sse_unicode  ? "sse"
-                                       : "portable";
-  const char* rc6 = __builtin_cpu_supports("avx512f") ? "avx512"
-                    : __builtin_cpu_supports("avx2")  ? "avx2"
-                                                      : "scalar";
-  return std::string("unicode ") + unicode + ", rc6 " + rc6;
-#else
-  return "unicode portable, rc6 scalar";
-#endif
+  using namespace vesk::cpu;
+  return std::string("unicode ") + CodeName(Unit::kUnicode, Chosen(Unit::kUnicode)) + ", rc6 " +
+         CodeName(Unit::kRc6, Chosen(Unit::kRc6));
+}
+
+std::string CpuLevel() {
+  using namespace vesk::cpu;
+  const std::string runs = std::string(LevelName(Chosen(Unit::kUnicode))) + " runs";
+  const char* asked = std::getenv("VESK_FORCE_LEVEL");
+  switch (Requested()) {
+    case Request::kNone:
+      return runs + " (the best here; VESK_FORCE_LEVEL not set)";
+    case Request::kUnknown:
+      return std::string("VESK_FORCE_LEVEL=") + (asked ? asked : "") +
+             " asked (not a level name), " + runs;
+    case Request::kLevel:
+      break;
+  }
+  std::string line = std::string("VESK_FORCE_LEVEL=") + LevelName(RequestedLevel()) + " asked, ";
+  if (Chosen(Unit::kUnicode) != RequestedLevel()) line += "not available here, ";
+  return line + runs;
 }
 
 }  // namespace
@@ -49,6 +52,7 @@ int Info(const std::vector<std::string>& args) {
            std::to_string(VESK_VERSION_MINOR) + "\n");
   PrintOut(std::string("target:     ") + VESK_TOOL_TARGET + "\n");
   PrintOut(std::string("units:      ") + VESK_TOOL_SUBSYSTEMS + "\n");
+  PrintOut("level:      " + CpuLevel() + "\n");
   PrintOut("fast paths: " + CpuFastPaths() + "\n");
   return kOk;
 }
