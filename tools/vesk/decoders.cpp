@@ -1,17 +1,35 @@
 #include "decoders.h"
 
+#include "units.h"
+
 #include <wchar.h>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include <vesk/unicode/convert.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vesk_tool {
 namespace {
 
-bool IsSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+// The index of the first surrogate in units[from..count), or count.
+size_t FindSurrogate(const VeskUTF16* units, size_t from, size_t count) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top), surrogate)) != 0) break;
+  }
+#endif
+  while (i < count && !IsSurrogate(units[i])) ++i;
+  return i;
+}
 
 // A fault at the start of what is left, or the wait for more input.
 DecodeStep Stop(DecodeStep step, bool eof, bool truncated, size_t skip, size_t shown) {
@@ -28,10 +46,11 @@ DecodeStep Stop(DecodeStep step, bool eof, bool truncated, size_t skip, size_t s
 
 class Utf8Decoder : public Decoder {
  public:
-  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) override {
+  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) override {
     const VeskUTF8* source = in;
-    VeskUTF32* target = out;
-    const ConvertResult r = ConvertUTF8toUTF32(&source, in + n, &target, out + n, ConvertStrict);
+    VeskUTF16* target = out;
+    const ConvertResult r =
+        ConvertUTF8toUTF16(&source, in + n, &target, out + 2 * n, ConvertStrict);
     DecodeStep step;
     step.consumed = static_cast<size_t>(source - in);
     step.produced = static_cast<size_t>(target - out);
@@ -53,7 +72,7 @@ class Utf16Decoder : public Decoder {
   Utf16Decoder(bool big_endian, bool detect, Mode mode)
       : big_(big_endian), detect_(detect), mode_(mode) {}
 
-  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) override {
+  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) override {
     size_t mark = 0;
     if (detect_) {
       if (n < 2 && !eof) return DecodeStep{0, 0, StepStatus::kNeedMore};
@@ -69,45 +88,45 @@ class Utf16Decoder : public Decoder {
   }
 
  private:
-  DecodeStep DecodeUnits(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) {
+  // The units go straight into the text; what is left is to find the unpaired surrogates.
+  DecodeStep DecodeUnits(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) {
     const size_t count = n / 2;
-    if (units_.size() < count) units_.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      const unsigned a = in[2 * i], b = in[2 * i + 1];
-      units_[i] = static_cast<VeskUTF16>(big_ ? (a << 8 | b) : (b << 8 | a));
-    }
-    const VeskUTF16* source = units_.data();
-    VeskUTF32* target = out;
-    const ConvertResult r =
-        ConvertUTF16toUTF32(&source, units_.data() + count, &target, out + n,
-                            mode_ == Mode::kLenient ? ConvertLenient : ConvertStrict);
+    LoadUnits(in, count, big_, out);
     DecodeStep step;
-    step.consumed = static_cast<size_t>(source - units_.data()) * 2;
-    step.produced = static_cast<size_t>(target - out);
-    const size_t rest = n - step.consumed;
-    if (r == ConvertOk) {
-      if (rest == 0) return step;
-      return Stop(step, eof, true, rest, rest);  // an odd byte
-    }
-    if (r == ConvertSourceTruncated) {
-      // A high surrogate is the last whole unit. At the end of the input lenient mode takes it
-      // as a character of its own value; the other modes count it and an odd byte after it as
-      // one fault.
-      if (eof && mode_ == Mode::kLenient) {
-        out[step.produced++] = *source;
-        step.consumed += 2;
-        if (rest == 2) return step;
-        return Stop(step, eof, true, 1, 1);
+    size_t i = 0;
+    while ((i = FindSurrogate(out, i, count)) < count) {
+      if (IsHigh(out[i]) && i + 1 < count && IsLow(out[i + 1])) {
+        i += 2;
+      } else if (IsHigh(out[i]) && i + 1 == count) {
+        break;  // the pair may be cut by the end of the bytes
+      } else if (mode_ == Mode::kLenient) {
+        ++i;
+      } else {
+        step.consumed = i * 2;
+        step.produced = i;
+        return Stop(step, eof, false, 2, 2);
       }
-      return Stop(step, eof, true, rest, rest);
     }
-    return Stop(step, eof, false, 2, 2);  // an unpaired surrogate
+    step.consumed = i * 2;
+    step.produced = i;
+    const size_t rest = n - step.consumed;
+    if (rest == 0) return step;
+    if (i == count) return Stop(step, eof, true, rest, rest);  // an odd byte
+    // A high surrogate is the last whole unit. At the end of the input lenient mode takes it
+    // as a character of its own value; the other modes count it and an odd byte after it as
+    // one fault.
+    if (eof && mode_ == Mode::kLenient) {
+      ++step.produced;
+      step.consumed += 2;
+      if (rest == 2) return step;
+      return Stop(step, eof, true, 1, 1);
+    }
+    return Stop(step, eof, true, rest, rest);
   }
 
   bool big_;
   bool detect_;
   Mode mode_;
-  std::vector<VeskUTF16> units_;
 };
 
 class Utf32Decoder : public Decoder {
@@ -115,7 +134,7 @@ class Utf32Decoder : public Decoder {
   Utf32Decoder(bool big_endian, bool detect, Mode mode)
       : big_(big_endian), detect_(detect), mode_(mode) {}
 
-  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) override {
+  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) override {
     DecodeStep step;
     if (detect_) {
       if (n < 4 && !eof) return DecodeStep{0, 0, StepStatus::kNeedMore};
@@ -130,17 +149,22 @@ class Utf32Decoder : public Decoder {
     }
     const size_t count = (n - step.consumed) / 4;
     const unsigned char* p = in + step.consumed;
-    size_t i = 0;
+    size_t i = 0, produced = 0;
     for (; i < count; ++i, p += 4) {
       const std::uint32_t v = big_ ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
                                       std::uint32_t{p[2]} << 8 | p[3])
                                    : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
                                       std::uint32_t{p[1]} << 8 | p[0]);
-      if (mode_ != Mode::kLenient && (v > 0x10FFFF || IsSurrogate(v))) break;
-      out[i] = v;
+      if (v > 0x10FFFF || IsSurrogate(v)) {
+        if (mode_ != Mode::kLenient) break;
+        // Lenient: a surrogate stands for itself; a value beyond Unicode becomes U+FFFD.
+        out[produced++] = static_cast<VeskUTF16>(v > 0x10FFFF ? 0xFFFD : v);
+        continue;
+      }
+      produced += WriteCharacter(v, out + produced);
     }
     step.consumed += 4 * i;
-    step.produced = i;
+    step.produced = produced;
     if (i < count) return Stop(step, eof, false, 4, 4);
     const size_t rest = n - step.consumed;
     if (rest == 0) return step;
@@ -159,7 +183,7 @@ class LocaleDecoder : public Decoder {
  public:
   LocaleDecoder() { std::memset(&state_, 0, sizeof state_); }
 
-  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) override {
+  DecodeStep Decode(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) override {
     DecodeStep step;
     while (step.consumed < n) {
       const mbstate_t before = state_;
@@ -178,7 +202,7 @@ class LocaleDecoder : public Decoder {
       const size_t length = r == 0 ? 1 : r;
       const std::uint32_t value = static_cast<std::uint32_t>(wide);
       if (value > 0x10FFFF || IsSurrogate(value)) return Stop(step, eof, false, length, length);
-      out[step.produced++] = value;
+      step.produced += WriteCharacter(value, out + step.produced);
       step.consumed += length;
     }
     return step;

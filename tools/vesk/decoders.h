@@ -1,4 +1,4 @@
-// Decoders: input bytes of one encoding into UTF-32 text, one per input encoding. A decoder
+// Decoders: input bytes of one encoding into UTF-16 text, one per input encoding. A decoder
 // judges where the input is ill-formed and how many bytes a fault covers; what happens then
 // (report, replacement, dropping) is the driver's business.
 #pragma once
@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include <vesk/unicode/convert.h>
 
 #include "encodings.h"
 
@@ -17,7 +19,7 @@ enum class StepStatus { kOk, kNeedMore, kFault };
 
 struct DecodeStep {
   size_t consumed = 0;  // input bytes taken
-  size_t produced = 0;  // UTF-32 units written
+  size_t produced = 0;  // UTF-16 units written, whole characters only
   StepStatus status = StepStatus::kOk;
   bool truncated = false;  // kFault: the input ends inside a character
   size_t skip = 0;         // kFault: bytes one replacement stands for
@@ -27,10 +29,10 @@ struct DecodeStep {
 class Decoder {
  public:
   virtual ~Decoder() = default;
-  // Decodes from in[0..n) into out, which has room for n units. Stops at the first fault (the
+  // Decodes from in[0..n) into out, which has room for 2 * n units. Stops at the first fault (the
   // fault's bytes start at in + consumed), or at a character cut by the end of the bytes when
   // more input may follow (kNeedMore; `eof` says no more follows).
-  virtual DecodeStep Decode(const unsigned char* in, size_t n, bool eof, std::uint32_t* out) = 0;
+  virtual DecodeStep Decode(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) = 0;
 };
 
 // A decoder in its initial state (one per input file). In kLenient mode unpaired surrogates of

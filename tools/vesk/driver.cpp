@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "progress.h"
+#include "units.h"
 
 namespace vesk_tool {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 constexpr size_t kChunk = size_t{1} << 20;   // input bytes read at a time
 constexpr size_t kCarry = 16;                // room for a character cut by a chunk's end
 constexpr size_t kBatch = size_t{64} << 10;  // input bytes decoded at a time: text stays cached
-constexpr std::uint32_t kReplacement = 0xFFFD;
-constexpr std::uint32_t kMark = 0xFEFF;
+constexpr VeskUTF16 kReplacement = 0xFFFD;
+constexpr VeskUTF16 kMark = 0xFEFF;
 
 }  // namespace
 
@@ -46,7 +47,7 @@ Driver::Driver(const DriveOptions& options, OutputSink* sink)
       encoder_(options.check_only ? nullptr : MakeEncoder(options.to, options.mode)),
       mark_pending_(!options.check_only && WritesMark(options.to)),
       chunk_(kChunk + kCarry),
-      text_(kBatch) {}
+      text_(2 * kBatch) {}
 
 bool Driver::Begin() {
   if (!options_.write_bom || options_.check_only) return true;
@@ -114,7 +115,7 @@ bool Driver::Run(InputFile& input, bool progress_bar) {
 }
 
 // Hands decoded text to the encoder and the bytes to the sink, counting positions on the way.
-bool Driver::Emit(const std::uint32_t* text, size_t count) {
+bool Driver::Emit(const VeskUTF16* text, size_t count) {
   if (count == 0) return true;
   if (first_character_) {
     first_character_ = false;
@@ -137,12 +138,15 @@ bool Driver::Emit(const std::uint32_t* text, size_t count) {
     const size_t done = encoder_->Encode(text, count, &bytes_);
     position_.Advance(text, done);
     if (done == count) break;
-    if (!Unrepresentable(text[done])) {
+    std::uint32_t character = 0;
+    const size_t units = ReadCharacter(text + done, count - done, &character);
+    if (!Unrepresentable(character)) {
       Put();  // what came before the character, as a stream shows it
       return false;
     }
-    text += done + 1;
-    count -= done + 1;
+    position_.Advance(text + done, units);
+    text += done + units;
+    count -= done + units;
   }
   return Put();
 }
@@ -151,7 +155,7 @@ bool Driver::Emit(const std::uint32_t* text, size_t count) {
 bool Driver::Unrepresentable(std::uint32_t character) {
   if (options_.mode == Mode::kReplace) {
     ++replacements_;
-    const std::uint32_t question = '?';
+    const VeskUTF16 question = '?';
     if (encoder_->Encode(&kReplacement, 1, &bytes_) == 0) encoder_->Encode(&question, 1, &bytes_);
   } else if (options_.mode != Mode::kDrop) {
     fault_.found = fault_.unrepresentable = true;
@@ -160,7 +164,6 @@ bool Driver::Unrepresentable(std::uint32_t character) {
     fault_.column = position_.column;
     return false;
   }
-  position_.Advance(&character, 1);
   return true;
 }
 

@@ -59,7 +59,7 @@ class Driver {
   std::uint64_t replacements() const { return replacements_; }
 
  private:
-  bool Emit(const std::uint32_t* text, size_t count);
+  bool Emit(const VeskUTF16* text, size_t count);
   bool Unrepresentable(std::uint32_t character);
   bool Put();
 
@@ -70,7 +70,7 @@ class Driver {
   bool first_character_ = true;
   Position position_;
   std::vector<unsigned char> chunk_;
-  std::vector<std::uint32_t> text_;
+  std::vector<VeskUTF16> text_;
   std::vector<unsigned char> bytes_;
   Fault fault_;
   std::string error_;
