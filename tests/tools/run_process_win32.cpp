@@ -1,6 +1,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tools/run_process.h"
@@ -29,9 +32,19 @@ std::string Quote(const std::string& arg) {
   return quoted + "\"";
 }
 
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
 HANDLE OpenInheritable(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  return ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, &sa,
+  return ::CreateFileW(Widen(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -49,11 +62,41 @@ std::string TempPath(const std::string& name) {
          std::to_string(static_cast<unsigned long>(::GetCurrentProcessId())) + "_" + name;
 }
 
+bool CanRunUnprivileged(std::string*) { return true; }
+
+std::string ReadFileBytes(const std::string& path, bool* exists) {
+  std::FILE* file = ::_wfopen(Widen(path).c_str(), L"rb");
+  if (exists != nullptr) *exists = file != nullptr;
+  std::string bytes;
+  if (file == nullptr) return bytes;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, n);
+  std::fclose(file);
+  return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* file = ::_wfopen(Widen(path).c_str(), L"wb");
+  if (file == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(Widen(path).c_str()) != 0; }
+
+bool MakeHardLink(const std::string& existing, const std::string& link) {
+  return ::CreateHardLinkW(Widen(link).c_str(), Widen(existing).c_str(), nullptr) != 0;
+}
+
+std::string EndlessInput() { return "NUL"; }
+
+// Windows test processes are unprivileged already and have no signals; the locale is the
+// user's code page.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input, const std::string& /*locale*/) {
-  const std::string in_path = TempPath("proc_in"), out_path = TempPath("proc_out"),
-                    err_path = TempPath("proc_err");
-  WriteFileBytes(in_path, input);
+                         const std::string& input, const RunOptions& options) {
+  const std::string in_path = options.input_path.empty() ? TempPath("proc_in") : options.input_path;
+  const std::string out_path = TempPath("proc_out"), err_path = TempPath("proc_err");
+  if (options.input_path.empty()) WriteFileBytes(in_path, input);
   const std::string exe = ExecutableFolder() + program + ".exe";
   std::string command = Quote(exe);
   for (const std::string& a : args) command += " " + Quote(a);
@@ -61,17 +104,17 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   ProcessResult result;
   HANDLE in = OpenInheritable(in_path, false), out = OpenInheritable(out_path, true),
          err = OpenInheritable(err_path, true);
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in;
   si.hStdOutput = out;
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
-  std::vector<char> line(command.begin(), command.end());
+  std::wstring line = Widen(command);
   line.push_back(0);
-  if (::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                       &pi)) {
+  if (::CreateProcessW(Widen(exe).c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &si, &pi)) {
     ::WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     ::GetExitCodeProcess(pi.hProcess, &code);

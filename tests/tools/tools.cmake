@@ -3,19 +3,27 @@ if(TARGET vesk)
                 LIBS vesk_tool_core)
   if(WIN32)
     set(_vesk_run_process ${CMAKE_CURRENT_LIST_DIR}/run_process_win32.cpp)
+    set(_vesk_output_platform ${CMAKE_CURRENT_LIST_DIR}/vesk_output_win32_test.cpp)
   else()
     set(_vesk_run_process ${CMAKE_CURRENT_LIST_DIR}/run_process_posix.cpp)
+    set(_vesk_output_platform ${CMAKE_CURRENT_LIST_DIR}/vesk_output_posix_test.cpp)
   endif()
+  # Conversions run at every dispatch level; the file and option rules do not depend on it.
   vesk_add_test(vesk_test EVERY_LEVEL SOURCES ${CMAKE_CURRENT_LIST_DIR}/vesk_test.cpp
-                ${CMAKE_CURRENT_LIST_DIR}/test_files.cpp ${_vesk_run_process})
+                ${_vesk_run_process})
+  vesk_add_test(vesk_cli_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/vesk_options_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/vesk_output_test.cpp ${_vesk_output_platform}
+                ${_vesk_run_process})
   add_dependencies(vesk_test vesk)
+  add_dependencies(vesk_cli_test vesk)
   # Reads the manual page that tools/CMakeLists.txt puts beside the tool.
   vesk_add_test(man_page_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/man_page_test.cpp
-                ${CMAKE_CURRENT_LIST_DIR}/test_files.cpp ${_vesk_run_process})
+                ${_vesk_run_process})
   add_dependencies(man_page_test vesk)
   if(NOT WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
     list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 _vesk_emulator)
     target_compile_definitions(vesk_test PRIVATE VESK_TEST_EMULATOR="${_vesk_emulator}")
+    target_compile_definitions(vesk_cli_test PRIVATE VESK_TEST_EMULATOR="${_vesk_emulator}")
     target_compile_definitions(man_page_test PRIVATE VESK_TEST_EMULATOR="${_vesk_emulator}")
   endif()
 endif()

@@ -14,11 +14,19 @@ namespace {
 
 using vesk_test::ReadFileBytes;
 using vesk_test::RunProgram;
+using vesk_test::Shown;
+using vesk_test::Text;
 using vesk_test::WriteFileBytes;
 
 constexpr size_t kChunk = size_t{1} << 20;  // the tool's read size
 
 std::string Temp(const std::string& name) { return vesk_test::TempPath("tool_" + name); }
+
+// Bytes from a literal that holds NULs.
+template <size_t N>
+std::string B(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
 
 struct CheckCase {
   const char* label;
@@ -33,9 +41,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
   }
   return text;
 }
-
-// Reports are text: Windows writes its line ends as CR LF.
-std::string Text(const std::string& out) { return Replace(out, "\r\n", "\n"); }
 
 TEST(VeskCheck, ReportsTheFirstFaultWithLineColumnAndOffset) {
   const std::string big(kChunk - 1, 'a');
@@ -63,7 +68,7 @@ TEST(VeskCheck, ReportsTheFirstFaultWithLineColumnAndOffset) {
     WriteFileBytes(path, c.input);
     const auto result = RunProgram("vesk", {"check", path}, "");
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
-    EXPECT_EQ(Text(result.out), Replace(c.out, "IN", path));
+    EXPECT_EQ(Text(result.out), Replace(c.out, "IN", Shown(path)));
     // Standard input gives the same verdict.
     const auto piped = RunProgram("vesk", {"check"}, c.input);
     EXPECT_EQ(piped.exit_code, c.exit_code);
@@ -79,8 +84,8 @@ TEST(VeskCheck, MissingFileIsAnErrorAndTheOthersAreStillChecked) {
   std::remove(missing.c_str());
   const auto result = RunProgram("vesk", {"check", good, missing, bad}, "");
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.err.find(missing), std::string::npos) << result.err;
-  EXPECT_EQ(Text(result.out), bad + ":1:1: byte offset 0: ill-formed sequence ff\n");
+  EXPECT_NE(result.err.find(Shown(missing)), std::string::npos) << result.err;
+  EXPECT_EQ(Text(result.out), Shown(bad) + ":1:1: byte offset 0: ill-formed sequence ff\n");
 }
 
 struct ConvertCase {
@@ -174,6 +179,86 @@ TEST(VeskConvert, ConvertsBetweenEncodings) {
        std::string("a\0\x00\xdc", 4),
        0,
        "a\xef\xbf\xbd"},
+      // A high surrogate and an odd byte at the end are one fault, as Python and ICU count it.
+      {"replace a cut pair",
+       {"-f", "utf-16le", "-t", "utf-8", "--replace"},
+       B("a\0\0\xd8x"),
+       0,
+       "a\xef\xbf\xbd"},
+      {"replace a cut utf-32 unit",
+       {"-f", "utf-32be", "-t", "utf-8", "--replace"},
+       B("\0\0\0a\0\0"),
+       0,
+       "a\xef\xbf\xbd"},
+      {"lenient high surrogate at the end",
+       {"-f", "utf-16le", "-t", "utf-8", "--lenient"},
+       B("a\0\0\xd8"),
+       0,
+       "a\xed\xa0\x80"},
+      {"lenient high surrogate and an odd byte",
+       {"-f", "utf-16le", "-t", "utf-8", "--lenient"},
+       B("a\0\0\xd8x"),
+       1,
+       ""},
+      {"lenient surrogate into utf-32",
+       {"-f", "utf-16be", "-t", "utf-32le", "--lenient"},
+       B("\xdc\0"),
+       0,
+       B("\0\xdc\0\0")},
+      // -c drops what cannot be converted, a cut end included, and succeeds.
+      {"drop",
+       {"-c", "-f", "utf-8", "-t", "utf-16le"},
+       "a\xff\xe0\x80"
+       "b\xc3",
+       0,
+       B("a\0b\0")},
+      {"drop grouped",
+       {"-cf", "utf-16le", "-t", "utf-8"},
+       B("a\0\0\xdc"
+         "b\0"),
+       0,
+       "ab"},
+      // The byte-order-mark forms, as glibc's iconv reads and writes them.
+      {"utf-16 little-endian mark",
+       {"-f", "utf-16", "-t", "utf-8"},
+       B("\xff\xfe"
+         "A\0"),
+       0,
+       "A"},
+      {"utf-16 big-endian mark", {"-f", "UTF-16", "-t", "utf-8"}, B("\xfe\xff\0A"), 0, "A"},
+      {"utf-16 without a mark", {"-f", "utf16", "-t", "utf-8"}, B("\0A"), 0, "\xe4\x84\x80"},
+      {"utf-16 second mark",
+       {"-f", "utf-16", "-t", "utf-8"},
+       B("\xff\xfe"
+         "A\0\xff\xfe"
+         "B\0"),
+       0,
+       "A\xef\xbb\xbf"
+       "B"},
+      {"utf-32 marks", {"-f", "utf-32", "-t", "utf-16le"}, B("\0\0\xfe\xff\0\0\0A"), 0, B("A\0")},
+      {"utf-32 without a mark", {"-f", "utf-32", "-t", "utf-8"}, B("A\0\0\0"), 0, "A"},
+      {"to utf-16",
+       {"-f", "utf-8", "-t", "utf-16"},
+       "A",
+       0,
+       B("\xff\xfe"
+         "A\0")},
+      {"to utf-16 empty", {"-f", "utf-8", "-t", "utf-16"}, "", 0, ""},
+      {"to utf-16 keeps an input mark",
+       {"-f", "utf-8", "-t", "utf-16"},
+       "\xef\xbb\xbf"
+       "A",
+       0,
+       B("\xff\xfe\xff\xfe"
+         "A\0")},
+      {"to utf-32",
+       {"-f", "utf-8", "-t", "UTF-32"},
+       "A",
+       0,
+       B("\xff\xfe\0\0"
+         "A\0\0\0")},
+      {"aliases", {"-f", "UTF8", "-t", "Utf16Be"}, "A", 0, B("\0A")},
+      {"aliases 32", {"-f", "utf32le", "-t", "UTF-32BE"}, B("A\0\0\0"), 0, B("\0\0\0A")},
   };
   const std::string in = Temp("in.bin"), out = Temp("out.bin");
   for (const ConvertCase& c : cases) {
@@ -205,7 +290,7 @@ TEST(VeskConvert, StrictFaultKeepsAnExistingOutputAndReportsLikeCheck) {
   const auto result =
       RunProgram("vesk", {"convert", "--from", "utf-8", "--to", "utf-32le", in, "-o", out}, "");
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(Text(result.err), in + ":2:3: byte offset 7: ill-formed sequence e0 41\n");
+  EXPECT_EQ(Text(result.err), Shown(in) + ":2:3: byte offset 7: ill-formed sequence e0 41\n");
   EXPECT_EQ(ReadFileBytes(out, nullptr), "old contents");
 }
 
@@ -271,6 +356,54 @@ TEST(VeskConvert, LocaleEncodingFollowsTheEnvironment) {
                  "a\xe4\xb8\x96", locale);
   EXPECT_EQ(replaced.exit_code, 0);
   EXPECT_EQ(replaced.out, "a?");
+  EXPECT_NE(replaced.err.find("1 replacement"), std::string::npos) << replaced.err;
+}
+
+TEST(VeskConvert, LocaleDecoderValuesOutsideUnicodeAreIllFormed) {
+  // glibc's UTF-8 decoder yields values above U+10FFFF; they are faults like any other.
+  const std::string locale = "C.UTF-8";
+  if (std::setlocale(LC_ALL, locale.c_str()) == nullptr) {
+    GTEST_SKIP() << "no C library UTF-8 locale " << locale;
+  }
+  std::setlocale(LC_ALL, "C");
+  const std::string input =
+      "a\xf4\x90\x80\x80"
+      "b";
+  for (const char* to : {"utf-8", "utf-16le", "utf-32le"}) {
+    SCOPED_TRACE(to);
+    const auto strict = RunProgram("vesk", {"convert", "-f", "locale", "-t", to}, input, locale);
+    EXPECT_EQ(strict.exit_code, 1);
+    EXPECT_EQ(Text(strict.err), "<stdin>:1:2: byte offset 1: ill-formed sequence f4 90 80 80\n");
+  }
+  const auto replaced =
+      RunProgram("vesk", {"convert", "-f", "locale", "-t", "utf-8", "--replace"}, input, locale);
+  EXPECT_EQ(replaced.exit_code, 0);
+  EXPECT_EQ(replaced.out,
+            "a\xef\xbf\xbd"
+            "b");
+}
+
+TEST(VeskConvert, SeveralInputsAreConcatenatedEachWithItsOwnDecoder) {
+  const std::string a = Temp("part_a"), b = Temp("part_b"), c = Temp("part_c");
+  // Each utf-16 input has its own mark (or none: little-endian).
+  WriteFileBytes(a, B("\xff\xfe"
+                      "A\0"));
+  WriteFileBytes(b, B("\xfe\xff\0B"));
+  WriteFileBytes(c, B("C\0"));
+  const auto joined =
+      RunProgram("vesk", {"convert", "-f", "utf-16", "-t", "utf-8", a, b, "--", c}, "");
+  EXPECT_EQ(joined.exit_code, 0) << joined.err;
+  EXPECT_EQ(joined.out, "ABC");
+  // A character cut between two inputs is a fault of the first.
+  WriteFileBytes(a, "x\xc3");
+  WriteFileBytes(b, "\xa9");
+  const auto cut = RunProgram("vesk", {"convert", "-f", "utf-8", "-t", "utf-8", a, b}, "");
+  EXPECT_EQ(cut.exit_code, 1);
+  EXPECT_EQ(Text(cut.err), Shown(a) + ":1:2: byte offset 1: truncated sequence c3\n");
+  // Standard input may be one of them.
+  WriteFileBytes(c, "C");
+  const auto piped = RunProgram("vesk", {"convert", "-f", "utf-8", "-t", "utf-8", c, "-"}, "z");
+  EXPECT_EQ(piped.out, "Cz");
 }
 
 TEST(VeskConvert, UsageAndFileErrors) {

@@ -11,8 +11,8 @@
 #include <vesk/config.h>
 
 #include "driver.h"
+#include "files.h"
 #include "help.h"
-#include "io.h"
 #include "names.h"
 #include "options.h"
 

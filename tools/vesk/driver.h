@@ -12,7 +12,7 @@
 #include "decoders.h"
 #include "encoders.h"
 #include "encodings.h"
-#include "io.h"
+#include "files.h"
 #include "positions.h"
 
 namespace vesk_tool {

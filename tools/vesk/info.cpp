@@ -6,8 +6,8 @@
 
 #include "commands.h"
 #include "cpu/cpu.h"
+#include "files.h"
 #include "help.h"
-#include "io.h"
 #include "names.h"
 
 namespace vesk_tool {

@@ -1,7 +1,7 @@
 // The platform-neutral part of OutputSink: buffering and messages.
 #include <cstring>
 
-#include "io.h"
+#include "files.h"
 
 namespace vesk_tool {
 namespace {

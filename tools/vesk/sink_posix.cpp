@@ -8,8 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
-#include "io.h"
+#include "files.h"
 #include "names.h"
 
 namespace vesk_tool {
@@ -42,21 +43,29 @@ std::string Folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A name in /dev/fd or /proc/<pid>/fd stands for an open descriptor: never replace it.
-bool NamesDescriptor(const std::string& path) {
-  if (path.compare(0, 8, "/dev/fd/") == 0 || path == "/dev/stdout" || path == "/dev/stderr") {
-    return true;
+// The descriptor a name of /dev/fd, /dev/stdout, /dev/stderr or /proc/self/fd stands for, or -1.
+int NamedDescriptor(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
+    if (path.compare(0, folder.size(), folder) != 0 || path.size() == folder.size()) continue;
+    int fd = 0;
+    for (size_t i = folder.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9' || fd > 100000) return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
   }
-  if (path.compare(0, 6, "/proc/") != 0) return false;
-  const size_t fd = path.find("/fd/", 6);
-  return fd != std::string::npos && path.find('/', 6) == fd;
+  return -1;
 }
 
 // Follows symbolic links to the name of the file they lead to (which may not exist yet).
-// Sets *descriptor when the way passes a name of an open descriptor.
-std::string FollowLinks(std::string path, bool* descriptor) {
+// Stops at a name of an open descriptor, which *descriptor then receives.
+std::string FollowLinks(std::string path, int* descriptor) {
   for (int hop = 0; hop < 40; ++hop) {
-    if (NamesDescriptor(path)) *descriptor = true;
+    *descriptor = NamedDescriptor(path);
+    if (*descriptor >= 0) return path;
     char target[PATH_MAX + 1];
     const ssize_t n = ::readlink(path.c_str(), target, PATH_MAX);
     if (n <= 0) return path;
@@ -110,13 +119,22 @@ bool OutputSink::Open(const std::string& path) {
     open_ = true;
     return true;
   }
-  bool descriptor = false;
+  // A descriptor's name is written through that descriptor, at its offset, as the shell's
+  // redirection left it: reopening could need rights the descriptor already has.
+  int descriptor = -1;
   const std::string target = FollowLinks(path, &descriptor);
+  if (descriptor >= 0) {
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return Fail("cannot write", errno);
+    handle_ = fd;
+    owned_ = open_ = true;
+    return true;
+  }
   struct stat info;
   const bool exists = ::stat(target.c_str(), &info) == 0;
   if (!exists && errno != ENOENT) return Fail("cannot write", errno);
   if (exists && S_ISDIR(info.st_mode)) return Fail("cannot write", EISDIR);
-  if (descriptor || (exists && !S_ISREG(info.st_mode))) {
+  if (exists && !S_ISREG(info.st_mode)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Fail("cannot write", errno);
     handle_ = fd;

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "io.h"
+#include "files.h"
 #include "names.h"
 
 namespace vesk_tool {

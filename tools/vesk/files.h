@@ -1,5 +1,5 @@
 // The vesk tool's files and standard streams. File names are UTF-8 on every platform; messages
-// show them through ShowName. Each platform supplies these in io_<platform>.cpp and
+// show them through ShowName. Each platform supplies these in files_<platform>.cpp and
 // sink_<platform>.cpp.
 #pragma once
 
