@@ -87,7 +87,14 @@ bool OutputSink::Open(const std::string& path) {
   HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool exists = h != INVALID_HANDLE_VALUE;
-  if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND) return Fail("cannot write", LastError());
+  const DWORD open_error = exists ? 0 : ::GetLastError();
+  if (!exists && open_error != ERROR_FILE_NOT_FOUND && open_error != ERROR_PATH_NOT_FOUND) {
+    return Fail("cannot write", static_cast<int>(open_error));
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ::CloseHandle(h);
+    return Fail("cannot write", ERROR_ACCESS_DENIED);
+  }
   if (exists && ::GetFileType(h) != FILE_TYPE_DISK) {
     handle_ = reinterpret_cast<std::intptr_t>(h);
     owned_ = open_ = true;
