@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text_win32.h"
 #include "tools/run_process.h"
 
 namespace vesk_test {
@@ -32,14 +33,7 @@ std::string Quote(const std::string& arg) {
   return quoted + "\"";
 }
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
-}
+using vesk_tool::Widen;
 
 HANDLE OpenInheritable(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};

@@ -14,6 +14,9 @@ if(TARGET vesk)
   vesk_add_test(vesk_cli_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/vesk_options_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/vesk_output_test.cpp ${_vesk_output_platform}
                 ${_vesk_run_process})
+  # The harness shares the tool's UTF-8 and UTF-16 helpers on Windows.
+  target_include_directories(vesk_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/vesk)
+  target_include_directories(vesk_cli_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/vesk)
   add_dependencies(vesk_test vesk)
   add_dependencies(vesk_cli_test vesk)
   # Reads the manual page that tools/CMakeLists.txt puts beside the tool.

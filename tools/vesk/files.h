@@ -68,6 +68,8 @@ class OutputSink {
 
  private:
   enum class Kind { kDirect, kReplace, kCopyBack };
+  static std::intptr_t StandardOutput();
+  bool OpenFile(const std::string& path);  // the platform's file rules
   bool Flush();
   bool RawWrite(const unsigned char* data, size_t size);
   bool Fail(const std::string& what, int error_number);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "files.h"
+#include "names.h"
 
 namespace vesk_tool {
 namespace {
@@ -11,6 +12,16 @@ constexpr size_t kBufferSize = size_t{256} << 10;
 }  // namespace
 
 OutputSink::~OutputSink() { Abandon(); }
+
+bool OutputSink::Open(const std::string& path) {
+  open_ = false;
+  path_ = path;
+  shown_ = path == "-" ? "standard output" : "'" + ShowName(path) + "'";
+  if (path != "-") return OpenFile(path);
+  handle_ = StandardOutput();
+  open_ = true;
+  return true;
+}
 
 bool OutputSink::Write(const void* data, size_t size) {
   if (!open_) return false;

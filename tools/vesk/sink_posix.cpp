@@ -110,15 +110,9 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, int* error_number)
 
 }  // namespace
 
-bool OutputSink::Open(const std::string& path) {
-  open_ = false;
-  path_ = path;
-  shown_ = path == "-" ? "standard output" : "'" + ShowName(path) + "'";
-  if (path == "-") {
-    handle_ = 1;
-    open_ = true;
-    return true;
-  }
+std::intptr_t OutputSink::StandardOutput() { return 1; }
+
+bool OutputSink::OpenFile(const std::string& path) {
   // A descriptor's name is written through that descriptor, at its offset, as the shell's
   // redirection left it: reopening could need rights the descriptor already has.
   int descriptor = -1;

@@ -68,15 +68,11 @@ bool WriteAll(HANDLE h, const unsigned char* data, size_t size) {
 
 }  // namespace
 
-bool OutputSink::Open(const std::string& path) {
-  open_ = false;
-  path_ = path;
-  shown_ = path == "-" ? "standard output" : "'" + ShowName(path) + "'";
-  if (path == "-") {
-    handle_ = reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE));
-    open_ = true;
-    return true;
-  }
+std::intptr_t OutputSink::StandardOutput() {
+  return reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool OutputSink::OpenFile(const std::string& path) {
   const std::wstring wide = Widen(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
