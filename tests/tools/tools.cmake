@@ -22,6 +22,7 @@ if(TARGET vesk)
   # Reads the manual page that tools/CMakeLists.txt puts beside the tool.
   vesk_add_test(man_page_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/man_page_test.cpp
                 ${_vesk_run_process})
+  target_include_directories(man_page_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/vesk)
   add_dependencies(man_page_test vesk)
   if(NOT WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
     list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 _vesk_emulator)

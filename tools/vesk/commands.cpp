@@ -51,6 +51,10 @@ int Help(const std::vector<std::string>& args) {
     return kOk;
   }
   if (args.size() > 1) return UsageError("help", "unexpected argument '" + ShowName(args[1]) + "'");
+  if (args[0] == "--help" || args[0] == "-h") {
+    PrintOut(kHelpHelp);
+    return kOk;
+  }
   if (args[0] == "info") return Info({"--help"});
   if (args[0] == "check") return Check({"--help"});
   if (args[0] == "convert") return Convert({"--help"});
@@ -64,7 +68,11 @@ int Dispatch(const std::vector<std::string>& args) {
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "--help" || command == "-h") return Help(rest);
+  if (command == "--help" || command == "-h") {
+    if (!rest.empty()) return Help(rest);
+    PrintOut(kUsage);
+    return kOk;
+  }
   if (command == "help") return Help(rest);
   if (command == "--version") {
     if (!rest.empty()) {

@@ -13,12 +13,23 @@ const char kUsage[] =
     "\n"
     "Run 'vesk <command> --help' for a command's options. 'vesk --version' shows the version.\n";
 
+const char kHelpHelp[] =
+    "usage: vesk help [COMMAND]\n"
+    "\n"
+    "Shows the commands, or the usage of COMMAND as 'vesk COMMAND --help' does.\n"
+    "\n"
+    "options:\n"
+    "  -h, --help       show this help\n";
+
 const char kInfoHelp[] =
     "usage: vesk info\n"
     "\n"
     "Shows the module's file name, the library version, the target, the units built into the\n"
     "module, the level its vectorised code runs (and what VESK_FORCE_LEVEL asked for) and the\n"
-    "fast path each vectorised unit takes on this machine.\n";
+    "fast path each vectorised unit takes on this machine.\n"
+    "\n"
+    "options:\n"
+    "  -h, --help       show this help\n";
 
 #define VESK_NAMES_NOTE                                                                           \
   "File names in reports and messages are shown with control characters, bytes that are\n"        \
@@ -74,11 +85,11 @@ const char kConvertHelp[] =
     "  --               end of options: every later argument is an input\n"
     "\n"
     "Strict by default: the first fault stops the conversion, is reported as 'vesk check'\n"
-    "reports it, and an output file keeps its old content. SIGINT, SIGTERM and SIGHUP remove\n"
-    "the temporary file and exit with 128 + the signal number.\n"
+    "reports it, and an output file keeps its old content.\n"
     "\n" VESK_NAMES_NOTE
     "\n"
     "Exit status: 0 success, 1 a fault in the input, 2 a usage error or a file that cannot be\n"
-    "read or written (the message names it).\n";
+    "read or written (the message names it), 128 + N after signal N (SIGINT, SIGTERM, SIGHUP),\n"
+    "which removes the temporary file.\n";
 
 }  // namespace vesk_tool

@@ -4,6 +4,7 @@
 namespace vesk_tool {
 
 extern const char kUsage[];
+extern const char kHelpHelp[];
 extern const char kInfoHelp[];
 extern const char kCheckHelp[];
 extern const char kConvertHelp[];
