@@ -18,7 +18,7 @@ using vesk_test::Shown;
 using vesk_test::Text;
 using vesk_test::WriteFileBytes;
 
-constexpr size_t kChunk = size_t{1} << 20;  // the tool's read size
+constexpr size_t kChunk = size_t{64} << 10;  // the tool's read size
 
 std::string Temp(const std::string& name) { return vesk_test::TempPath("tool_" + name); }
 
@@ -58,9 +58,9 @@ TEST(VeskCheck, ReportsTheFirstFaultWithLineColumnAndOffset) {
        "IN:1:1: byte offset 0: ill-formed sequence f8\n"},
       {"valid across a chunk edge", big + "\xe2\x82\xac" + "z", 0, ""},
       {"fault across a chunk edge", big + "\xe2\x82\x41", 1,
-       "IN:1:1048576: byte offset 1048575: ill-formed sequence e2 82 41\n"},
+       "IN:1:65536: byte offset 65535: ill-formed sequence e2 82 41\n"},
       {"truncated at a chunk edge", big + "\xf0\x9f", 1,
-       "IN:1:1048576: byte offset 1048575: truncated sequence f0 9f\n"},
+       "IN:1:65536: byte offset 65535: truncated sequence f0 9f\n"},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.label);

@@ -10,9 +10,9 @@
 namespace vesk_tool {
 namespace {
 
-constexpr size_t kChunk = size_t{1} << 20;   // input bytes read at a time
+constexpr size_t kChunk = size_t{64} << 10;  // input bytes read at a time: they stay cached
 constexpr size_t kCarry = 16;                // room for a character cut by a chunk's end
-constexpr size_t kBatch = size_t{64} << 10;  // input bytes decoded at a time: text stays cached
+constexpr size_t kBatch = kChunk;            // input bytes decoded at a time
 constexpr VeskUTF16 kReplacement = 0xFFFD;
 constexpr VeskUTF16 kMark = 0xFEFF;
 
