@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Whole-process time of `vesk convert` against iconv and uconv on one 256 MiB UTF-8 file
-# (mixed ASCII, Latin, Cyrillic, CJK and emoji text), UTF-8 to UTF-16LE, output discarded.
+# Whole-process time of the vesk tool beside its peers on one 256 MiB UTF-8 file (mixed ASCII,
+# Latin, Cyrillic, CJK and emoji text) and its UTF-16LE form, from the page cache, output
+# discarded, in one hyperfine run:
+#   vesk convert UTF-8 -> UTF-16LE and UTF-16LE -> UTF-8 beside iconv (and uconv when present)
+#   vesk check beside wc -l, which reads every byte too
 #   bash bench/tool_bench.sh [path/to/vesk] [runs]
 set -euo pipefail
 vesk=${1:-build/bench/bin/vesk}
-runs=${2:-3}
+runs=${2:-5}
+command -v hyperfine >/dev/null || { echo "hyperfine (Debian package hyperfine) is needed"; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,26 +22,34 @@ LC_ALL=C awk 'BEGIN {
     line = line "\n"; printf "%s", line; total += length(line);
   }
 }' >"$work/in.txt"
-size=$(stat -c %s "$work/in.txt")
+iconv -f UTF-8 -t UTF-16LE "$work/in.txt" >"$work/in16.txt"
+echo "input: $(stat -c %s "$work/in.txt") bytes of UTF-8, $(stat -c %s "$work/in16.txt") of UTF-16LE"
 
-best() {  # best() NAME COMMAND...: the best wall time of $runs runs, in seconds
-  local name=$1 t best_t=""
-  shift
-  for _ in $(seq "$runs"); do
-    t=$( { /usr/bin/time -f %e "$@" <"$work/in.txt" >/dev/null; } 2>&1 | tail -n 1)
-    if [[ -z "$best_t" ]] || awk "BEGIN{exit !($t < $best_t)}"; then best_t=$t; fi
-  done
-  printf '%-6s %6.2f s  %7.0f MB/s\n' "$name" "$best_t" "$(awk "BEGIN{print $size/1e6/$best_t}")"
-  eval "time_$name=$best_t"
-}
+# The outputs agree with iconv's.
+"$vesk" convert -f utf-8 -t utf-16le "$work/in.txt" | cmp -s - "$work/in16.txt" || { echo "UTF-16LE output differs"; exit 1; }
+"$vesk" convert -f utf-16le -t utf-8 "$work/in16.txt" | cmp -s - "$work/in.txt" || { echo "UTF-8 output differs"; exit 1; }
 
-echo "input: $size bytes"
-best vesk "$vesk" convert --from utf-8 --to utf-16le
-best iconv iconv -f UTF-8 -t UTF-16LE
-if command -v uconv >/dev/null; then best uconv uconv -f UTF-8 -t UTF-16LE; fi
-awk "BEGIN{printf \"vesk is %.1fx iconv\n\", $time_iconv/$time_vesk}"
-[[ -n "${time_uconv:-}" ]] && awk "BEGIN{printf \"vesk is %.1fx uconv\n\", $time_uconv/$time_vesk}"
-# The outputs agree.
-"$vesk" convert --from utf-8 --to utf-16le "$work/in.txt" -o "$work/vesk.out"
-iconv -f UTF-8 -t UTF-16LE "$work/in.txt" >"$work/iconv.out"
-cmp -s "$work/vesk.out" "$work/iconv.out" && echo "outputs identical" || { echo "outputs differ"; exit 1; }
+commands=(
+  "iconv -f UTF-8 -t UTF-16LE $work/in.txt"
+  "$vesk convert -f utf-8 -t utf-16le $work/in.txt"
+  "iconv -f UTF-16LE -t UTF-8 $work/in16.txt"
+  "$vesk convert -f utf-16le -t utf-8 $work/in16.txt"
+  "wc -l $work/in.txt"
+  "$vesk check $work/in.txt"
+)
+if command -v uconv >/dev/null; then
+  commands+=("uconv -f UTF-8 -t UTF-16LE $work/in.txt" "uconv -f UTF-16LE -t UTF-8 $work/in16.txt")
+fi
+hyperfine -N -w 1 -r "$runs" --output=null --export-json "$work/times.json" "${commands[@]}" >/dev/null
+python3 - "$work/times.json" <<'PY'
+import json, sys
+r = {x["command"].split("/")[-1] if x["command"].startswith("/") else x["command"]: x["mean"]
+     for x in json.load(open(sys.argv[1]))["results"]}
+t = {k.split()[0] + " " + " ".join(k.split()[1:-1]): v for k, v in r.items()}
+for k, v in t.items(): print(f"{v:7.3f} s  {k}")
+def ratio(peer, ours): return t[peer] / t[ours]
+vk = [k for k in t if k.startswith("vesk") or "/vesk" in k]
+print("vesk convert UTF-8 -> UTF-16LE: %.2fx iconv" % ratio("iconv -f UTF-8 -t UTF-16LE", [k for k in vk if "utf-8 -t utf-16le" in k][0]))
+print("vesk convert UTF-16LE -> UTF-8: %.2fx iconv" % ratio("iconv -f UTF-16LE -t UTF-8", [k for k in vk if "utf-16le -t utf-8" in k][0]))
+print("vesk check: %.2fx the speed of wc -l" % ratio("wc -l", [k for k in vk if "check" in k][0]))
+PY

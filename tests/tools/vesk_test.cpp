@@ -283,6 +283,37 @@ TEST(VeskConvert, ConvertsBetweenEncodings) {
   }
 }
 
+TEST(VeskConvert, Utf16SurrogatesAreJudgedAtEveryPlaceOfARun) {
+  // A pair, a lone high and a lone low surrogate at each place of a run of 40 units, so that
+  // every lane and block edge of a vector check meets each of them.
+  const std::string a("a\0", 2), high("\x3d\xd8", 2), low("\x00\xde", 2);
+  for (size_t at = 0; at < 40; ++at) {
+    SCOPED_TRACE(at);
+    std::string units;
+    for (size_t i = 0; i < at; ++i) units += a;
+    std::string tail;
+    for (int i = 0; i < 24; ++i) tail += a;
+    const std::string paired = units + high + low + tail, lone_high = units + high + tail,
+                      lone_low = units + low + tail;
+    const auto p = RunProgram("vesk", {"convert", "-f", "utf-16le", "-t", "utf-8"}, paired);
+    EXPECT_EQ(p.exit_code, 0) << p.err;
+    EXPECT_EQ(p.out, std::string(at, 'a') + "\xf0\x9f\x98\x80" + std::string(24, 'a'));
+    for (const std::string* lone : {&lone_high, &lone_low}) {
+      const auto strict = RunProgram("vesk", {"convert", "-f", "utf-16le", "-t", "utf-8"}, *lone);
+      EXPECT_EQ(strict.exit_code, 1);
+      EXPECT_NE(strict.err.find(":1:" + std::to_string(at + 1) + ": byte offset " +
+                                std::to_string(2 * at) + ": ill-formed"),
+                std::string::npos)
+          << strict.err;
+      const auto lenient =
+          RunProgram("vesk", {"convert", "-f", "utf-16le", "-t", "utf-8", "--lenient"}, *lone);
+      EXPECT_EQ(lenient.out, std::string(at, 'a') +
+                                 (lone == &lone_high ? "\xed\xa0\xbd" : "\xed\xb8\x80") +
+                                 std::string(24, 'a'));
+    }
+  }
+}
+
 TEST(VeskConvert, StrictFaultKeepsAnExistingOutputAndReportsLikeCheck) {
   const std::string in = Temp("fault.txt"), out = Temp("keep.txt");
   WriteFileBytes(in, "line\nab\xe0\x41");

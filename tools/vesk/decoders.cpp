@@ -16,19 +16,42 @@
 namespace vesk_tool {
 namespace {
 
-// The index of the first surrogate in units[from..count), or count.
-size_t FindSurrogate(const VeskUTF16* units, size_t from, size_t count) {
+// From a character boundary `from`: the index of the first unit that is not part of a whole
+// character (an unpaired surrogate, or a high surrogate that ends the units), or count.
+size_t FindUnpaired(const VeskUTF16* units, size_t from, size_t count) {
   size_t i = from;
+  for (;;) {
 #if defined(__SSE2__)
-  const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
-  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-  for (; i + 8 <= count; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top), surrogate)) != 0) break;
-  }
+    // Eight units a step, each surrogate checked against its neighbours: a high one must be
+    // followed by a low one and a low one preceded by a high one.
+    const __m128i top = _mm_set1_epi16(static_cast<short>(0xFC00));
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i low = _mm_set1_epi16(static_cast<short>(0xDC00));
+    const auto is = [&](const VeskUTF16* p, const __m128i& kind) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      return _mm_cmpeq_epi16(_mm_and_si128(v, top), kind);
+    };
+    while (i >= 1 && i + 9 <= count) {
+      const __m128i bad = _mm_or_si128(_mm_xor_si128(is(units + i, high), is(units + i + 1, low)),
+                                       _mm_xor_si128(is(units + i, low), is(units + i - 1, high)));
+      if (_mm_movemask_epi8(bad) != 0) break;
+      i += 8;
+    }
+    if (i >= 1 && i < count && IsLow(units[i]) && IsHigh(units[i - 1])) ++i;  // a pair's end
 #endif
-  while (i < count && !IsSurrogate(units[i])) ++i;
-  return i;
+    // One unit at a time, through a block the vector test refused.
+    const size_t stop = i + 8 < count ? i + 8 : count;
+    while (i < stop) {
+      if (!IsSurrogate(units[i])) {
+        ++i;
+      } else if (IsHigh(units[i]) && i + 1 < count && IsLow(units[i + 1])) {
+        i += 2;
+      } else {
+        return i;
+      }
+    }
+    if (i >= count) return count;
+  }
 }
 
 // A fault at the start of what is left, or the wait for more input.
@@ -94,18 +117,14 @@ class Utf16Decoder : public Decoder {
     LoadUnits(in, count, big_, out);
     DecodeStep step;
     size_t i = 0;
-    while ((i = FindSurrogate(out, i, count)) < count) {
-      if (IsHigh(out[i]) && i + 1 < count && IsLow(out[i + 1])) {
-        i += 2;
-      } else if (IsHigh(out[i]) && i + 1 == count) {
-        break;  // the pair may be cut by the end of the bytes
-      } else if (mode_ == Mode::kLenient) {
-        ++i;
-      } else {
+    while ((i = FindUnpaired(out, i, count)) < count) {
+      if (IsHigh(out[i]) && i + 1 == count) break;  // the pair may be cut by the end of the bytes
+      if (mode_ != Mode::kLenient) {
         step.consumed = i * 2;
         step.produced = i;
         return Stop(step, eof, false, 2, 2);
       }
+      ++i;
     }
     step.consumed = i * 2;
     step.produced = i;

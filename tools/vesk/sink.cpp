@@ -27,7 +27,7 @@ bool OutputSink::Write(const void* data, size_t size) {
   if (!open_) return false;
   const unsigned char* p = static_cast<const unsigned char*>(data);
   if (buffer_.size() + size > kBufferSize && !Flush()) return false;
-  if (size >= kBufferSize) return RawWrite(p, size);
+  if (buffer_.empty() && size >= kBufferSize / 8) return RawWrite(p, size);  // large: no copy
   buffer_.insert(buffer_.end(), p, p + size);
   return true;
 }
