@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,6 +123,24 @@ TEST(VeskOutputPosix, EachKindOfTargetIsWrittenTheSafeWay) {
          EXPECT_EQ(ReadFileBytes(target, nullptr), "new");
          EXPECT_EQ(Stat(target).st_mode & 07777, 0750u);
        }},
+      {"a set-user-ID program keeps the bit when root replaces it", true, false, old_file(04755), 0,
+       "",
+       [](const std::string&, const std::string& target, const vesk_test::ProcessResult&) {
+         EXPECT_EQ(Stat(target).st_mode & 07777, 04755u);
+       }},
+      {"without root's rights the set-user-ID and set-group-ID bits go", false, true,
+       [](const std::string& folder) {
+         const std::string path = folder + "/out";
+         WriteFileBytes(path, "old text");
+         GiveToUnprivileged(path);
+         ::chmod(path.c_str(), 06755);
+         return path;
+       },
+       0, "",
+       [](const std::string&, const std::string& target, const vesk_test::ProcessResult&) {
+         EXPECT_EQ(ReadFileBytes(target, nullptr), "new");
+         EXPECT_EQ(Stat(target).st_mode & 07777, 0755u);
+       }},
       {"a symbolic link is followed and stays", false, false,
        [](const std::string& folder) {
          WriteFileBytes(folder + "/real", "old text");
@@ -157,6 +176,16 @@ TEST(VeskOutputPosix, EachKindOfTargetIsWrittenTheSafeWay) {
        }},
       {"a device is written, not replaced", false, false,
        [](const std::string&) { return std::string("/dev/null"); }, 0, "",
+       [](const std::string&, const std::string& target, const vesk_test::ProcessResult&) {
+         EXPECT_TRUE(S_ISCHR(Stat(target).st_mode));
+       }},
+      {"a device node made in a folder stays one", true, false,
+       [](const std::string& folder) {
+         const std::string path = folder + "/null";
+         EXPECT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         return path;
+       },
+       0, "",
        [](const std::string&, const std::string& target, const vesk_test::ProcessResult&) {
          EXPECT_TRUE(S_ISCHR(Stat(target).st_mode));
        }},

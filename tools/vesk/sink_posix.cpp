@@ -135,16 +135,21 @@ bool OutputSink::OpenFile(const std::string& path) {
     owned_ = open_ = true;
     return true;
   }
-  if (exists && ::access(target.c_str(), W_OK) != 0) return Fail("cannot write", errno);
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return Fail("cannot write", errno);
+  }
   path_ = target;
   int fd = CreateTemp(Folder(target), Base(target), &temp_path_);
   if (fd < 0 && !exists) return Fail("cannot create", errno);
   kind_ = Kind::kReplace;
   if (fd >= 0 && exists) {
-    // The new file takes the old one's mode and owner; where the owner cannot be given back,
-    // the text is copied into the old file instead.
-    ::fchmod(fd, info.st_mode & 07777);
+    // The new file takes the old one's owner, then its mode (a change of owner clears the
+    // set-user-ID and set-group-ID bits). Where the owner cannot be given back, the text is
+    // copied into the old file instead. Without root's rights those two bits go, as the
+    // system clears them when such a caller writes into the file.
     if (info.st_nlink > 1 || ::fchown(fd, info.st_uid, info.st_gid) != 0) kind_ = Kind::kCopyBack;
+    const mode_t keep = ::geteuid() == 0 ? 07777 : 01777;
+    ::fchmod(fd, info.st_mode & keep);
   } else if (fd >= 0) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
