@@ -2,7 +2,11 @@
 // collects its exit code, standard output and standard error.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vesk_test {
@@ -45,8 +49,24 @@ inline ProcessResult RunProgram(const std::string& program, const std::vector<st
 // already.
 bool CanRunUnprivileged(std::string* reason);
 
-// A path in the test temporary folder that no other test process uses at the same time.
+// A path in the test temporary folder that no other test process uses at the same time. What
+// is there at the end of the test process (a file or a folder) is removed then.
 std::string TempPath(const std::string& name);
+
+// Records a path that TempPath gives out, for the removal at the end of the process.
+inline const std::string& RemovedAtExit(const std::string& path) {
+  static std::set<std::string>* paths = [] {
+    static std::set<std::string> set;
+    std::atexit([] {
+      for (const std::string& p : set) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::u8path(p), ignored);
+      }
+    });
+    return &set;
+  }();
+  return *paths->insert(path).first;
+}
 
 // The folder of the running test executable, with a trailing separator.
 std::string ExecutableFolder();

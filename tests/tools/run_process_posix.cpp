@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -43,8 +44,8 @@ std::string ExecutableFolder() {
 }
 
 std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "vesk_" + std::to_string(static_cast<unsigned long>(::getpid())) +
-         "_" + name;
+  return RemovedAtExit(::testing::TempDir() + "vesk_" +
+                       std::to_string(static_cast<unsigned long>(::getpid())) + "_" + name);
 }
 
 std::string ReadFileBytes(const std::string& path, bool* exists) {
@@ -104,7 +105,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (!options.locale.empty()) ::setenv("LC_ALL", options.locale.c_str(), 1);
-    if (nobody != nullptr && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) {
+    // Root's supplementary groups go too, or the child could write where nobody cannot.
+    if (nobody != nullptr && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                              ::setuid(nobody->pw_uid) != 0)) {
       ::_exit(126);
     }
     ::execv(launcher.c_str(), argv.data());

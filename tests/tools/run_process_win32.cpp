@@ -52,8 +52,9 @@ std::string ExecutableFolder() {
 }
 
 std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "vesk_" +
-         std::to_string(static_cast<unsigned long>(::GetCurrentProcessId())) + "_" + name;
+  return RemovedAtExit(::testing::TempDir() + "vesk_" +
+                       std::to_string(static_cast<unsigned long>(::GetCurrentProcessId())) + "_" +
+                       name);
 }
 
 bool CanRunUnprivileged(std::string*) { return true; }
