@@ -148,6 +148,14 @@ class Utf16Decoder : public Decoder {
   Mode mode_;
 };
 
+std::uint32_t Load32Big(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::uint32_t Load32Little(const unsigned char* p) {
+  return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
 class Utf32Decoder : public Decoder {
  public:
   Utf32Decoder(bool big_endian, bool detect, Mode mode)
@@ -169,21 +177,22 @@ class Utf32Decoder : public Decoder {
     const size_t count = (n - step.consumed) / 4;
     const unsigned char* p = in + step.consumed;
     size_t i = 0, produced = 0;
-    for (; i < count; ++i, p += 4) {
-      const std::uint32_t v = big_ ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
-                                      std::uint32_t{p[2]} << 8 | p[3])
-                                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
-                                      std::uint32_t{p[1]} << 8 | p[0]);
-      if (v > 0x10FFFF || IsSurrogate(v)) {
-        if (mode_ != Mode::kLenient) break;
-        // Lenient: a surrogate stands for itself; a value beyond Unicode becomes U+FFFD.
-        out[produced++] = static_cast<VeskUTF16>(v > 0x10FFFF ? 0xFFFD : v);
+    bool split = false;  // the step ends between a high and a low surrogate
+    for (; i < count && !split; ++i, p += 4) {
+      const std::uint32_t v = big_ ? Load32Big(p) : Load32Little(p);
+      if (v > 0x10FFFF || (IsSurrogate(v) && mode_ != Mode::kLenient)) break;
+      if (!IsSurrogate(v)) {
+        produced += WriteCharacter(v, out + produced);
         continue;
       }
-      produced += WriteCharacter(v, out + produced);
+      // Lenient: a surrogate stands for itself. A high one followed by a low one ends the step,
+      // so that the two do not read as a pair in the UTF-16 text.
+      out[produced++] = static_cast<VeskUTF16>(v);
+      split = IsHigh(v) && i + 1 < count && IsLow(big_ ? Load32Big(p + 4) : Load32Little(p + 4));
     }
     step.consumed += 4 * i;
     step.produced = produced;
+    if (split) return step;
     if (i < count) return Stop(step, eof, false, 4, 4);
     const size_t rest = n - step.consumed;
     if (rest == 0) return step;

@@ -36,7 +36,8 @@ class Decoder {
 };
 
 // A decoder in its initial state (one per input file). In kLenient mode unpaired surrogates of
-// UTF-16 and UTF-32 input are characters of their own value; UTF-8 input is always strict.
+// UTF-16 and UTF-32 input are characters of their own value; UTF-8 input and UTF-32 values above
+// U+10FFFF are always strict.
 std::unique_ptr<Decoder> MakeDecoder(Encoding encoding, Mode mode);
 
 // Length of the maximal subpart of an ill-formed UTF-8 sequence at `p` (at least 1): the longest
