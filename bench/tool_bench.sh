@@ -3,7 +3,8 @@
 # Latin, Cyrillic, CJK and emoji text) and its UTF-16LE form, from the page cache, output
 # discarded, in one hyperfine run:
 #   vesk convert UTF-8 -> UTF-16LE and UTF-16LE -> UTF-8 beside iconv (and uconv when present)
-#   vesk check beside wc -l, which reads every byte too
+#   vesk check beside wc -l, which reads every byte too, iconv -f UTF-8 -t UTF-8 and isutf8
+#   (moreutils, when present)
 #   bash bench/tool_bench.sh [path/to/vesk] [runs]
 set -euo pipefail
 vesk=${1:-build/bench/bin/vesk}
@@ -36,7 +37,11 @@ commands=(
   "$vesk convert -f utf-16le -t utf-8 $work/in16.txt"
   "wc -l $work/in.txt"
   "$vesk check $work/in.txt"
+  "iconv -f UTF-8 -t UTF-8 $work/in.txt"
 )
+if command -v isutf8 >/dev/null; then
+  commands+=("isutf8 $work/in.txt")
+fi
 if command -v uconv >/dev/null; then
   commands+=("uconv -f UTF-8 -t UTF-16LE $work/in.txt" "uconv -f UTF-16LE -t UTF-8 $work/in16.txt")
 fi
@@ -45,11 +50,14 @@ python3 - "$work/times.json" <<'PY'
 import json, sys
 r = {x["command"].split("/")[-1] if x["command"].startswith("/") else x["command"]: x["mean"]
      for x in json.load(open(sys.argv[1]))["results"]}
-t = {k.split()[0] + " " + " ".join(k.split()[1:-1]): v for k, v in r.items()}
+t = {(k.split()[0] + " " + " ".join(k.split()[1:-1])).strip(): v for k, v in r.items()}
 for k, v in t.items(): print(f"{v:7.3f} s  {k}")
 def ratio(peer, ours): return t[peer] / t[ours]
 vk = [k for k in t if k.startswith("vesk") or "/vesk" in k]
 print("vesk convert UTF-8 -> UTF-16LE: %.2fx iconv" % ratio("iconv -f UTF-8 -t UTF-16LE", [k for k in vk if "utf-8 -t utf-16le" in k][0]))
 print("vesk convert UTF-16LE -> UTF-8: %.2fx iconv" % ratio("iconv -f UTF-16LE -t UTF-8", [k for k in vk if "utf-16le -t utf-8" in k][0]))
-print("vesk check: %.2fx the speed of wc -l" % ratio("wc -l", [k for k in vk if "check" in k][0]))
+check = [k for k in vk if "check" in k][0]
+print("vesk check: %.2fx the speed of wc -l" % ratio("wc -l", check))
+print("vesk check: %.2fx iconv -f UTF-8 -t UTF-8" % ratio("iconv -f UTF-8 -t UTF-8", check))
+if "isutf8" in t: print("vesk check: %.2fx isutf8" % ratio("isutf8", check))
 PY
