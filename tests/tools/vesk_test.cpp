@@ -414,6 +414,70 @@ TEST(VeskConvert, LocaleDecoderValuesOutsideUnicodeAreIllFormed) {
             "b");
 }
 
+// A stream's positions are counted as the text passes; a file's are found by reading it again
+// up to the fault. Both give the same report, also past chunk edges that cut a character.
+TEST(VeskConvert, PositionsInAFileEqualThoseInAStream) {
+  const std::string lines = std::string(kChunk - 1, 'a') + "\xc3\xa9\n" + std::string(70000, 'b');
+  std::string u16be, u32le;
+  for (unsigned char c : lines) {
+    u16be += std::string{'\0', static_cast<char>(c)};
+    u32le += std::string{static_cast<char>(c), '\0', '\0', '\0'};
+  }
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string input;
+    std::string fault;  // the report's part after the name
+  } cases[] = {
+      {"utf-8", {"-f", "utf-8", "-t", "utf-16le"}, lines + "\xe4\xb8\x96\xff", ""},
+      {"utf-16be with a mark",
+       {"-f", "utf-16be", "-t", "utf-8", "--strip-bom"},
+       B("\xfe\xff") + u16be + B("\xd8\x3d\xde\x00\xdc\x00"),
+       ""},
+      {"utf-32le, lenient",
+       {"-f", "utf-32le", "-t", "utf-8", "--lenient"},
+       u32le + B("\0\xd8\0\0\0\0\x11\0"),
+       ""},
+      {"a character the output cannot hold",
+       {"-f", "utf-8", "-t", "locale"},
+       lines + "\xe4\xb8\x96",
+       ":2:70001: character U+4E16 cannot be represented in the output encoding\n"},
+  };
+  // A Latin-1 locale (code page 1252 on Windows), as in LocaleEncodingFollowsTheEnvironment.
+#if defined(_WIN32)
+  const std::string latin1;
+#else
+  const std::string latin1 = "fr_FR.ISO-8859-1";
+#endif
+  const std::string path = Temp("positions.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string locale = c.args.back() == "locale" ? latin1 : "C";
+#if !defined(_WIN32)
+    if (std::setlocale(LC_ALL, locale.c_str()) == nullptr) {
+      std::printf("skipped, locale %s is not installed: %s\n", locale.c_str(), c.label);
+      continue;
+    }
+    std::setlocale(LC_ALL, "C");
+#endif
+    WriteFileBytes(path, c.input);
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto streamed = RunProgram("vesk", args, c.input, locale);
+    args.push_back(path);
+    const auto file = RunProgram("vesk", args, "", locale);
+    EXPECT_EQ(streamed.exit_code, 1);
+    EXPECT_EQ(file.exit_code, 1);
+    const std::string report = Text(streamed.err);
+    ASSERT_EQ(report.compare(0, 8, "<stdin>:"), 0) << report;
+    EXPECT_EQ(Text(file.err), Shown(path) + report.substr(7));
+    EXPECT_NE(report.find(":2:"), std::string::npos) << report;
+    if (!c.fault.empty()) {
+      EXPECT_EQ(report.substr(7), c.fault);
+    }
+  }
+}
+
 TEST(VeskConvert, SeveralInputsAreConcatenatedEachWithItsOwnDecoder) {
   const std::string a = Temp("part_a"), b = Temp("part_b"), c = Temp("part_c");
   // Each utf-16 input has its own mark (or none: little-endian).

@@ -22,25 +22,27 @@ size_t FindUnpaired(const VeskUTF16* units, size_t from, size_t count) {
   size_t i = from;
   for (;;) {
 #if defined(__SSE2__)
-    // Eight units a step, each surrogate checked against its neighbours: a high one must be
-    // followed by a low one and a low one preceded by a high one.
-    const __m128i top = _mm_set1_epi16(static_cast<short>(0xFC00));
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xD800));
-    const __m128i low = _mm_set1_epi16(static_cast<short>(0xDC00));
-    const auto is = [&](const VeskUTF16* p, const __m128i& kind) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      return _mm_cmpeq_epi16(_mm_and_si128(v, top), kind);
-    };
-    while (i >= 1 && i + 9 <= count) {
-      const __m128i bad = _mm_or_si128(_mm_xor_si128(is(units + i, high), is(units + i + 1, low)),
-                                       _mm_xor_si128(is(units + i, low), is(units + i - 1, high)));
-      if (_mm_movemask_epi8(bad) != 0) break;
-      i += 8;
+    // Units pair up exactly where each one is a high surrogate just when the next one is a low
+    // surrogate; sixteen units a step. Only the first unit, at a boundary, must not be a low one.
+    if (i < count && !IsLow(units[i])) {
+      const __m128i top = _mm_set1_epi16(static_cast<short>(0xFC00));
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xD800));
+      const __m128i low = _mm_set1_epi16(static_cast<short>(0xDC00));
+      const auto odd = [&](const VeskUTF16* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        return _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, top), high),
+                             _mm_cmpeq_epi16(_mm_and_si128(next, top), low));
+      };
+      while (i + 17 <= count &&
+             _mm_movemask_epi8(_mm_or_si128(odd(units + i), odd(units + i + 8))) == 0) {
+        i += 16;
+      }
+      if (i < count && IsLow(units[i])) ++i;  // the end of a pair the last step checked
     }
-    if (i >= 1 && i < count && IsLow(units[i]) && IsHigh(units[i - 1])) ++i;  // a pair's end
 #endif
     // One unit at a time, through a block the vector test refused.
-    const size_t stop = i + 8 < count ? i + 8 : count;
+    const size_t stop = i + 16 < count ? i + 16 : count;
     while (i < stop) {
       if (!IsSurrogate(units[i])) {
         ++i;
@@ -111,14 +113,22 @@ class Utf16Decoder : public Decoder {
   }
 
  private:
-  // The units go straight into the text; what is left is to find the unpaired surrogates.
+  // The units are the text (in the host's order and aligned, the input itself); what is left
+  // is to find the unpaired surrogates.
   DecodeStep DecodeUnits(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) {
     const size_t count = n / 2;
-    LoadUnits(in, count, big_, out);
     DecodeStep step;
+    const VeskUTF16* units = out;
+    if (big_ != HostIsLittleEndian() &&
+        reinterpret_cast<std::uintptr_t>(in) % alignof(VeskUTF16) == 0) {
+      units = reinterpret_cast<const VeskUTF16*>(in);
+      step.text = units;
+    } else {
+      LoadUnits(in, count, big_, out);
+    }
     size_t i = 0;
-    while ((i = FindUnpaired(out, i, count)) < count) {
-      if (IsHigh(out[i]) && i + 1 == count) break;  // the pair may be cut by the end of the bytes
+    while ((i = FindUnpaired(units, i, count)) < count) {
+      if (IsHigh(units[i]) && i + 1 == count) break;  // the pair may be cut by the end of the bytes
       if (mode_ != Mode::kLenient) {
         step.consumed = i * 2;
         step.produced = i;

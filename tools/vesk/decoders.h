@@ -21,17 +21,19 @@ struct DecodeStep {
   size_t consumed = 0;  // input bytes taken
   size_t produced = 0;  // UTF-16 units written, whole characters only
   StepStatus status = StepStatus::kOk;
-  bool truncated = false;  // kFault: the input ends inside a character
-  size_t skip = 0;         // kFault: bytes one replacement stands for
-  size_t shown = 0;        // kFault: bytes the report shows
+  bool truncated = false;           // kFault: the input ends inside a character
+  size_t skip = 0;                  // kFault: bytes one replacement stands for
+  size_t shown = 0;                 // kFault: bytes the report shows
+  const VeskUTF16* text = nullptr;  // where the units are when not in `out` (in the input)
 };
 
 class Decoder {
  public:
   virtual ~Decoder() = default;
-  // Decodes from in[0..n) into out, which has room for 2 * n units. Stops at the first fault (the
-  // fault's bytes start at in + consumed), or at a character cut by the end of the bytes when
-  // more input may follow (kNeedMore; `eof` says no more follows).
+  // Decodes from in[0..n) into out, which has room for 2 * n units. `in` lies in storage of
+  // VeskUTF16 units, so a decoder may hand out aligned input units as the text itself. Stops at the
+  // first fault (the fault's bytes start at in + consumed), or at a character cut by the end of the
+  // bytes when more input may follow (kNeedMore; `eof` says no more follows).
   virtual DecodeStep Decode(const unsigned char* in, size_t n, bool eof, VeskUTF16* out) = 0;
 };
 

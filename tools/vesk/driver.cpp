@@ -46,7 +46,7 @@ Driver::Driver(const DriveOptions& options, OutputSink* sink)
       sink_(sink),
       encoder_(options.check_only ? nullptr : MakeEncoder(options.to, options.mode)),
       mark_pending_(!options.check_only && WritesMark(options.to)),
-      chunk_(kChunk + kCarry),
+      chunk_((kChunk + kCarry) / 2),
       text_(2 * kBatch) {}
 
 bool Driver::Begin() {
@@ -64,14 +64,21 @@ bool Driver::Begin() {
 bool Driver::Run(InputFile& input, bool progress_bar) {
   std::unique_ptr<Decoder> decoder = MakeDecoder(options_.from, options_.mode);
   Progress progress(progress_bar, input.size());
+  // Only strict and lenient runs report positions. A regular file is read again up to a fault
+  // to find its position, so the text is counted as it passes only when the input is a stream.
+  input_ = &input;
+  const bool reports = options_.mode == Mode::kStrict || options_.mode == Mode::kLenient;
+  recount_ = reports && input.size() >= 0;
+  counting_ = reports && !recount_;
   position_ = Position{};
   first_character_ = true;
   replacements_ = 0;
-  std::uint64_t base = 0;  // input offset of chunk_[0]
+  unsigned char* const chunk = reinterpret_cast<unsigned char*>(chunk_.data());
+  std::uint64_t base = 0;  // input offset of chunk[0]
   size_t have = 0;         // bytes carried over from the last chunk
   bool eof = false;
   while (!eof) {
-    const size_t got = input.Read(chunk_.data() + have, kChunk);
+    const size_t got = input.Read(chunk + have, kChunk);
     if (input.failed()) {
       error_ = "cannot read " +
                (input.name() == "<stdin>" ? "standard input" : "'" + input.name() + "'") + ": " +
@@ -84,8 +91,9 @@ bool Driver::Run(InputFile& input, bool progress_bar) {
     while (pos < n) {
       const size_t length = std::min(n - pos, kBatch);
       const bool last = pos + length == n;
-      const DecodeStep step = decoder->Decode(&chunk_[pos], length, eof && last, text_.data());
-      if (!Emit(text_.data(), step.produced)) return false;
+      const DecodeStep step = decoder->Decode(chunk + pos, length, eof && last, text_.data());
+      emit_offset_ = base + pos;
+      if (!Emit(step.text != nullptr ? step.text : text_.data(), step.produced)) return false;
       pos += step.consumed;
       if (step.status == StepStatus::kNeedMore) {
         if (last) break;
@@ -99,14 +107,15 @@ bool Driver::Run(InputFile& input, bool progress_bar) {
         fault_.found = true;
         fault_.truncated = step.truncated;
         fault_.offset = base + pos;
+        fault_.bytes.assign(chunk + pos, chunk + pos + step.shown);
+        if (recount_) Recount(fault_.offset);
         fault_.line = position_.line;
         fault_.column = position_.column;
-        fault_.bytes.assign(&chunk_[pos], &chunk_[pos] + step.shown);
         return false;
       }
       pos += step.skip;
     }
-    std::memmove(chunk_.data(), &chunk_[pos], n - pos);
+    std::memmove(chunk, chunk + pos, n - pos);
     have = n - pos;
     base += pos;
     progress.Update(base);
@@ -117,16 +126,17 @@ bool Driver::Run(InputFile& input, bool progress_bar) {
 // Hands decoded text to the encoder and the bytes to the sink, counting positions on the way.
 bool Driver::Emit(const VeskUTF16* text, size_t count) {
   if (count == 0) return true;
+  emit_text_ = text;
   if (first_character_) {
     first_character_ = false;
     if (options_.strip_bom && text[0] == kMark) {
-      position_.Advance(text, 1);
+      Advance(text, 1);
       ++text;
       --count;
     }
   }
   if (options_.check_only) {
-    position_.Advance(text, count);
+    Advance(text, count);
     return true;
   }
   bytes_.clear();
@@ -136,15 +146,15 @@ bool Driver::Emit(const VeskUTF16* text, size_t count) {
   }
   while (count != 0) {
     const size_t done = encoder_->Encode(text, count, &bytes_);
-    position_.Advance(text, done);
+    Advance(text, done);
     if (done == count) break;
     std::uint32_t character = 0;
     const size_t units = ReadCharacter(text + done, count - done, &character);
-    if (!Unrepresentable(character)) {
+    if (!Unrepresentable(character, text + done)) {
       Put();  // what came before the character, as a stream shows it
       return false;
     }
-    position_.Advance(text + done, units);
+    Advance(text + done, units);
     text += done + units;
     count -= done + units;
   }
@@ -152,7 +162,7 @@ bool Driver::Emit(const VeskUTF16* text, size_t count) {
 }
 
 // A character the output encoding cannot hold: replaced, dropped, or the fault.
-bool Driver::Unrepresentable(std::uint32_t character) {
+bool Driver::Unrepresentable(std::uint32_t character, const VeskUTF16* at) {
   if (options_.mode == Mode::kReplace) {
     ++replacements_;
     const VeskUTF16 question = '?';
@@ -160,6 +170,12 @@ bool Driver::Unrepresentable(std::uint32_t character) {
   } else if (options_.mode != Mode::kDrop) {
     fault_.found = fault_.unrepresentable = true;
     fault_.character = character;
+    if (recount_) {
+      // The text before this part of the input, then this part's text up to the character.
+      const VeskUTF16* const start = emit_text_;
+      const size_t before = static_cast<size_t>(at - start);
+      if (Recount(emit_offset_)) position_.Advance(start, before);
+    }
     fault_.line = position_.line;
     fault_.column = position_.column;
     return false;
@@ -167,10 +183,49 @@ bool Driver::Unrepresentable(std::uint32_t character) {
   return true;
 }
 
+void Driver::Advance(const VeskUTF16* text, size_t count) {
+  if (counting_) position_.Advance(text, count);
+}
+
 bool Driver::Put() {
   if (bytes_.empty() || sink_->Write(bytes_.data(), bytes_.size())) return true;
   error_ = sink_->error();
   return false;
+}
+
+// The position of input offset `end` (a character boundary with no fault before it), from the
+// input read again from its start with a decoder of its own. Leaves the position at 1:1 when
+// the file no longer reads as it did.
+bool Driver::Recount(std::uint64_t end) {
+  position_ = Position{};
+  std::unique_ptr<Decoder> decoder = MakeDecoder(options_.from, options_.mode);
+  std::vector<VeskUTF16> storage(kChunk / 2), text(2 * kChunk);
+  unsigned char* const chunk = reinterpret_cast<unsigned char*>(storage.data());
+  Position counted;
+  std::uint64_t at = 0;  // input offset of chunk[0]
+  size_t have = 0;
+  while (at + have < end) {
+    const size_t want =
+        static_cast<size_t>(std::min<std::uint64_t>(kChunk - have, end - at - have));
+    const size_t got = input_->ReadAt(at + have, chunk + have, want);
+    if (got == 0) return false;
+    const size_t n = have + got;
+    const bool last = at + n == end;
+    size_t pos = 0;
+    while (pos < n) {
+      const DecodeStep step = decoder->Decode(chunk + pos, n - pos, last, text.data());
+      counted.Advance(step.text != nullptr ? step.text : text.data(), step.produced);
+      pos += step.consumed;
+      if (step.status == StepStatus::kFault) return false;
+      if (step.status == StepStatus::kNeedMore) break;
+    }
+    if (last && pos < n) return false;
+    std::memmove(chunk, chunk + pos, n - pos);
+    have = n - pos;
+    at += pos;
+  }
+  position_ = counted;
+  return true;
 }
 
 }  // namespace vesk_tool

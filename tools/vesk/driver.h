@@ -60,7 +60,9 @@ class Driver {
 
  private:
   bool Emit(const VeskUTF16* text, size_t count);
-  bool Unrepresentable(std::uint32_t character);
+  bool Unrepresentable(std::uint32_t character, const VeskUTF16* at);
+  void Advance(const VeskUTF16* text, size_t count);
+  bool Recount(std::uint64_t end);
   bool Put();
 
   DriveOptions options_;
@@ -69,9 +71,14 @@ class Driver {
   bool mark_pending_;
   bool first_character_ = true;
   Position position_;
-  std::vector<unsigned char> chunk_;
+  InputFile* input_ = nullptr;     // of the current Run
+  bool counting_ = false;          // the position follows the text as it passes
+  bool recount_ = false;           // the position is found by reading the input again at a fault
+  std::uint64_t emit_offset_ = 0;  // input offset of the text Emit has
+  const VeskUTF16* emit_text_ = nullptr;  // and that text
+  std::vector<VeskUTF16> chunk_;          // input bytes, in storage of units (see Decoder::Decode)
   std::vector<VeskUTF16> text_;
-  std::vector<unsigned char> bytes_;
+  Bytes bytes_;
   Fault fault_;
   std::string error_;
   std::uint64_t replacements_ = 0;

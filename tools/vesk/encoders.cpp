@@ -18,7 +18,7 @@ class Utf8Encoder : public Encoder {
  public:
   explicit Utf8Encoder(Mode mode) : mode_(mode) {}
 
-  size_t Encode(const VeskUTF16* text, size_t count, std::vector<unsigned char>* bytes) override {
+  size_t Encode(const VeskUTF16* text, size_t count, Bytes* bytes) override {
     const size_t old = bytes->size();
     bytes->resize(old + count * 3);
     const VeskUTF16* source = text;
@@ -44,7 +44,7 @@ class Utf16Encoder : public Encoder {
  public:
   explicit Utf16Encoder(bool big_endian) : big_(big_endian) {}
 
-  size_t Encode(const VeskUTF16* text, size_t count, std::vector<unsigned char>* bytes) override {
+  size_t Encode(const VeskUTF16* text, size_t count, Bytes* bytes) override {
     const size_t old = bytes->size();
     bytes->resize(old + count * 2);
     StoreUnits(text, count, big_, bytes->data() + old);
@@ -59,7 +59,7 @@ class Utf32Encoder : public Encoder {
  public:
   Utf32Encoder(bool big_endian, Mode mode) : big_(big_endian), mode_(mode) {}
 
-  size_t Encode(const VeskUTF16* text, size_t count, std::vector<unsigned char>* bytes) override {
+  size_t Encode(const VeskUTF16* text, size_t count, Bytes* bytes) override {
     if (values_.size() < count) values_.resize(count);
     const VeskUTF16* source = text;
     VeskUTF32* target = values_.data();
@@ -90,7 +90,7 @@ class LocaleEncoder : public Encoder {
  public:
   LocaleEncoder() { std::memset(&state_, 0, sizeof state_); }
 
-  size_t Encode(const VeskUTF16* text, size_t count, std::vector<unsigned char>* bytes) override {
+  size_t Encode(const VeskUTF16* text, size_t count, Bytes* bytes) override {
     char buffer[MB_LEN_MAX > 16 ? MB_LEN_MAX : 16];
     for (size_t i = 0; i < count;) {
       std::uint32_t value = 0;

@@ -10,6 +10,7 @@
 
 #include "decoders.h"
 #include "encodings.h"
+#include "units.h"
 
 namespace vesk_tool {
 
@@ -19,7 +20,7 @@ class Encoder {
   // Appends the encoding of text[0..count) (whole characters) to *bytes. Returns the number
   // of units encoded: less than `count` only where a character cannot be held by the
   // encoding, which then starts at text[result] (nothing of it is appended).
-  virtual size_t Encode(const VeskUTF16* text, size_t count, std::vector<unsigned char>* bytes) = 0;
+  virtual size_t Encode(const VeskUTF16* text, size_t count, Bytes* bytes) = 0;
 };
 
 // An encoder in its initial state. In kLenient mode unpaired surrogates of the text are

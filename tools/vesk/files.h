@@ -22,6 +22,9 @@ class InputFile {
   bool Open(const std::string& path);
   // Reads up to `capacity` bytes; 0 at the end or on an error (then failed() is true).
   size_t Read(unsigned char* buffer, size_t capacity);
+  // A regular file only: up to `capacity` bytes from `offset`, fewer only at the end; 0 at the
+  // end or on an error. Leaves failed() as it is.
+  size_t ReadAt(std::uint64_t offset, unsigned char* buffer, size_t capacity);
 
   const std::string& name() const { return name_; }  // as messages show it
   const std::string& error() const { return error_; }

@@ -65,6 +65,20 @@ size_t InputFile::Read(unsigned char* buffer, size_t capacity) {
   return got;
 }
 
+size_t InputFile::ReadAt(std::uint64_t offset, unsigned char* buffer, size_t capacity) {
+  size_t got = 0;
+  while (got < capacity) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), buffer + got, capacity - got,
+                              static_cast<off_t>(offset + got));
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return got;
+}
+
 void PrintOut(const std::string& text) {
   if (!g_stdout_failure.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {

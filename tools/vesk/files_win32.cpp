@@ -88,6 +88,22 @@ size_t InputFile::Read(unsigned char* buffer, size_t capacity) {
   return got;
 }
 
+size_t InputFile::ReadAt(std::uint64_t offset, unsigned char* buffer, size_t capacity) {
+  size_t got = 0;
+  while (got < capacity) {
+    const DWORD want = static_cast<DWORD>(capacity - got < (1u << 30) ? capacity - got : 1u << 30);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + got);
+    at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer + got, want, &n, &at) || n == 0) {
+      break;
+    }
+    got += n;
+  }
+  return got;
+}
+
 void PrintOut(const std::string& text) {
   if (!g_stdout_failure.empty()) return;
   const std::string bytes = ForStream(STD_OUTPUT_HANDLE, text);

@@ -5,10 +5,36 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include <vesk/unicode/convert.h>
 
 namespace vesk_tool {
+
+// A byte vector whose resize leaves the new bytes unset: encoders size it for the longest form,
+// write, and cut it to what they wrote.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  explicit UnsetAllocator(const UnsetAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<unsigned char, UnsetAllocator<unsigned char>>;
 
 inline bool IsSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 inline bool IsHigh(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
