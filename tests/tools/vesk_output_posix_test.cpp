@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -294,6 +295,40 @@ TEST(VeskOutputPosix, AFifoIsWrittenForItsReader) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(got, std::string("a\0b\0", 4));
   EXPECT_TRUE(S_ISFIFO(Stat(fifo).st_mode));
+}
+
+TEST(VeskOutputPosix, AFileSwappedForALinkDuringTheConversionIsNotWrittenThrough) {
+  // A file with two links gets the text copied in at the end. If a link to another file takes
+  // its place meanwhile, the other file stays as it is and the text is kept.
+  const std::string folder = Folder("posix_swap"), target = folder + "/out";
+  const std::string fifo = folder + "/in", victim = folder + "/victim";
+  WriteFileBytes(target, "old text");
+  WriteFileBytes(victim, "victim");
+  ASSERT_EQ(::link(target.c_str(), (folder + "/other").c_str()), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    for (int i = 0; i < 2000 && !HoldsTemporaryFile(folder); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::unlink(target.c_str());
+    ::symlink("victim", target.c_str());
+    EXPECT_EQ(::write(fd, "new", 3), 3);
+    ::close(fd);
+  });
+  RunOptions options;
+  options.input_path = fifo;
+  const auto result =
+      RunProgram("vesk", {"convert", "-f", "utf-8", "-t", "utf-8", "-o", target}, "", options);
+  writer.join();
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("the converted text is in '"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFileBytes(victim, nullptr), "victim");
+  EXPECT_EQ(ReadFileBytes(folder + "/other", nullptr), "old text");
+  const size_t at = result.err.rfind(" is in '") + 8;
+  const std::string kept = result.err.substr(at, result.err.find('\'', at) - at);
+  EXPECT_EQ(ReadFileBytes(kept, nullptr), "new");
+  ::unlink(kept.c_str());
 }
 
 TEST(VeskOutputPosix, ASignalRemovesTheTemporaryFile) {

@@ -79,6 +79,10 @@ class OutputSink {
   bool FinishDirect();
   bool FinishReplace();
   bool FinishCopyBack();
+  // After a failed copy into the file: the temporary file is closed and kept, and the message
+  // says where the converted text is.
+  bool KeepTemporary(const std::string& reason);
+  void CloseTemporary();  // the platform's part: closes it without removing it
 
   Kind kind_ = Kind::kDirect;
   std::intptr_t handle_ = -1;  // the direct target or the temporary file
@@ -87,6 +91,10 @@ class OutputSink {
   std::string path_;       // the file that receives the text
   std::string shown_;      // its name as messages show it: 'NAME', or standard output
   std::string temp_path_;  // the temporary file, when there is one
+  // POSIX: the device and number of the file that receives the text by copy, which must still
+  // be the file there when it is opened again to be written.
+  std::uint64_t file_device_ = 0;
+  std::uint64_t file_number_ = 0;
   std::vector<unsigned char> buffer_;
   std::string error_;
 };

@@ -53,6 +53,15 @@ bool OutputSink::Commit() {
   return FinishDirect();
 }
 
+bool OutputSink::KeepTemporary(const std::string& reason) {
+  CloseTemporary();
+  owned_ = open_ = false;
+  error_ = "cannot write " + shown_ + ": " + reason + "; the converted text is in '" +
+           ShowName(temp_path_) + "'";
+  temp_path_.clear();
+  return false;
+}
+
 bool OutputSink::Fail(const std::string& what, int error_number) {
   error_ = what + " " + shown_ + ": " + SystemMessage(error_number);
   return false;

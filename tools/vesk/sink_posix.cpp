@@ -129,7 +129,7 @@ bool OutputSink::OpenFile(const std::string& path) {
   if (!exists && errno != ENOENT) return Fail("cannot write", errno);
   if (exists && S_ISDIR(info.st_mode)) return Fail("cannot write", EISDIR);
   if (exists && !S_ISREG(info.st_mode)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Fail("cannot write", errno);
     handle_ = fd;
     owned_ = open_ = true;
@@ -139,6 +139,10 @@ bool OutputSink::OpenFile(const std::string& path) {
     return Fail("cannot write", errno);
   }
   path_ = target;
+  if (exists) {
+    file_device_ = static_cast<std::uint64_t>(info.st_dev);
+    file_number_ = static_cast<std::uint64_t>(info.st_ino);
+  }
   int fd = CreateTemp(Folder(target), Base(target), &temp_path_);
   if (fd < 0 && !exists) return Fail("cannot create", errno);
   kind_ = Kind::kReplace;
@@ -208,11 +212,18 @@ bool OutputSink::FinishReplace() {
 
 bool OutputSink::FinishCopyBack() {
   const int temp = static_cast<int>(handle_);
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // The file as it was found at the start, not what a link put in its place since.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
     const int e = errno;
-    Abandon();
-    return Fail("cannot write", e);
+    if (fd >= 0) ::close(fd);
+    return KeepTemporary(SystemMessage(e));
+  }
+  if (static_cast<std::uint64_t>(info.st_dev) != file_device_ ||
+      static_cast<std::uint64_t>(info.st_ino) != file_number_) {
+    ::close(fd);
+    return KeepTemporary("another file took its place during the conversion");
   }
   int e = 0;
   unsigned char block[1 << 16];
@@ -236,18 +247,15 @@ bool OutputSink::FinishCopyBack() {
     ok = false;
     e = errno;
   }
-  if (!ok) {
-    // The converted text stays in the temporary file: the target may be cut.
-    ::close(temp);
-    owned_ = open_ = false;
-    g_temp_live = 0;
-    error_ = "cannot write " + shown_ + ": " + SystemMessage(e) + "; the converted text is in '" +
-             ShowName(temp_path_) + "'";
-    temp_path_.clear();
-    return false;
-  }
+  // On a failure the converted text stays in the temporary file: the target may be cut.
+  if (!ok) return KeepTemporary(SystemMessage(e));
   Abandon();
   return true;
+}
+
+void OutputSink::CloseTemporary() {
+  ::close(static_cast<int>(handle_));
+  g_temp_live = 0;
 }
 
 void OutputSink::Abandon() {

@@ -163,11 +163,7 @@ bool OutputSink::FinishCopyBack() {
   const HANDLE temp = reinterpret_cast<HANDLE>(handle_);
   const HANDLE h = ::CreateFileW(Widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const int e = LastError();
-    Abandon();
-    return Fail("cannot write", e);
-  }
+  if (h == INVALID_HANDLE_VALUE) return KeepTemporary(SystemMessage(LastError()));
   LARGE_INTEGER zero{};
   bool ok = ::SetFilePointerEx(temp, zero, nullptr, FILE_BEGIN) != 0;
   unsigned char block[1 << 16];
@@ -177,18 +173,15 @@ bool OutputSink::FinishCopyBack() {
   ok = ok && ::SetEndOfFile(h) && ::FlushFileBuffers(h);
   const int e = LastError();
   ::CloseHandle(h);
-  if (!ok) {
-    // The converted text stays in the temporary file: the target may be cut.
-    g_temp_handle = nullptr;
-    ::CloseHandle(temp);
-    owned_ = open_ = false;
-    error_ = "cannot write " + shown_ + ": " + SystemMessage(e) + "; the converted text is in '" +
-             ShowName(temp_path_) + "'";
-    temp_path_.clear();
-    return false;
-  }
+  // On a failure the converted text stays in the temporary file: the target may be cut.
+  if (!ok) return KeepTemporary(SystemMessage(e));
   Abandon();
   return true;
+}
+
+void OutputSink::CloseTemporary() {
+  g_temp_handle = nullptr;
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 void OutputSink::Abandon() {
