@@ -37,6 +37,25 @@ void ArmSignals(const std::string& temp_path) {
   for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
 }
 
+// Holds SIGINT, SIGTERM and SIGHUP back while the text goes into the target (a rename, or the
+// copy into a file): a signal then would lose the text or leave the file half written. A
+// signal that came meanwhile ends the process once the target is whole.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
 std::string Folder(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -193,12 +212,15 @@ bool OutputSink::FinishReplace() {
     return Fail("cannot write", e);
   }
   owned_ = false;
-  if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    const int e = errno;
-    Abandon();
-    return Fail("cannot replace", e);
+  {
+    const SignalsHeld held;
+    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+      const int e = errno;
+      Abandon();
+      return Fail("cannot replace", e);
+    }
+    g_temp_live = 0;
   }
-  g_temp_live = 0;
   temp_path_.clear();
   open_ = false;
   // The rename lasts a crash only once the folder is synced.
@@ -211,6 +233,7 @@ bool OutputSink::FinishReplace() {
 }
 
 bool OutputSink::FinishCopyBack() {
+  const SignalsHeld held;
   const int temp = static_cast<int>(handle_);
   // The file as it was found at the start, not what a link put in its place since.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);

@@ -11,11 +11,23 @@ namespace {
 // The temporary file a console break removes: the handle is closed first, so the file can go.
 wchar_t g_temp_path[32768] = {};
 HANDLE volatile g_temp_handle = nullptr;
+// Set while the text goes into the target: a break then would lose it or leave the file half
+// written, so it is let pass.
+volatile LONG g_committing = 0;
+
+class Committing {
+ public:
+  Committing() { ::InterlockedExchange(&g_committing, 1); }
+  Committing(const Committing&) = delete;
+  Committing& operator=(const Committing&) = delete;
+  ~Committing() { ::InterlockedExchange(&g_committing, 0); }
+};
 
 BOOL WINAPI OnBreak(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
+  if (g_committing != 0) return TRUE;
   const HANDLE h = g_temp_handle;
   if (h != nullptr) {
     ::CloseHandle(h);
@@ -134,6 +146,7 @@ bool OutputSink::FinishDirect() {
 }
 
 bool OutputSink::FinishReplace() {
+  const Committing committing;
   const HANDLE h = reinterpret_cast<HANDLE>(handle_);
   if (!::FlushFileBuffers(h)) {
     const int e = LastError();
@@ -160,6 +173,7 @@ bool OutputSink::FinishReplace() {
 }
 
 bool OutputSink::FinishCopyBack() {
+  const Committing committing;
   const HANDLE temp = reinterpret_cast<HANDLE>(handle_);
   const HANDLE h = ::CreateFileW(Widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
