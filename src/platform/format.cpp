@@ -1,7 +1,9 @@
 // The formatting engine: sinks, the specification parser and the conversions.
 //
 // Integers go through a table of digit pairs; floating point through std::to_chars (shortest and
-// fixed-precision forms, correctly rounded), with the locale's decimal point put in afterwards.
+// fixed-precision forms, correctly rounded), with the locale's decimal point put in afterwards;
+// the everyday cases (%f of a mantissa with a short fraction, %e and %g of up to 15 digits on
+// targets with 128-bit integers) take exact integer arithmetic instead.
 // Precisions beyond the digits a type can carry are formatted at that limit and the rest padded
 // with zeros, so any precision costs no more than the value's exact expansion.
 #include "platform/format.h"
@@ -207,6 +209,98 @@ int ExponentOf(const char* text, const char* end) {
   return negative ? -value : value;
 }
 
+#if defined(__SIZEOF_INT128__)
+constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL,
+                                            1000000000000000000ULL,
+                                            10000000000000000000ULL};
+
+// The first `keep` (1 to 15) significant digits of a normal positive double, correctly rounded
+// (an exact tie to even), and the decimal exponent of the first: the value is mantissa x 2^e, so
+// round(value x 10^s) is a quotient of integers that 128 bits hold for the scales of everyday
+// numbers. False when they do not (the caller takes the general route).
+bool ExactSignificantDigits(double value, int keep, char* digits, int& exponent) {
+  using U128 = unsigned __int128;
+  std::uint64_t bits;
+  ::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  const int e = static_cast<int>(bits >> 52) - 1075;
+  // floor(log10(value)) is this or one more: 78913 / 2^18 is log10(2) from below.
+  int estimate = ((e + 52) * 78913) >> 18;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int s = keep - 1 - estimate;
+    U128 quotient;
+    bool up;
+    if (s >= 0) {
+      // mantissa x 10^s x 2^e: a shift right by -e, or an exact product.
+      if (s > 22 || (e > 0 && 53 + (s * 10 + 2) / 3 + e > 127) || e < -127) return false;
+      U128 scaled = mantissa;
+      scaled *= s > 19 ? U128{kPowersOfTen[19]} * kPowersOfTen[s - 19] : U128{kPowersOfTen[s]};
+      if (e >= 0) {
+        quotient = scaled << e;
+        up = false;
+      } else {
+        const int shift = -e;
+        quotient = scaled >> shift;
+        const U128 rest = scaled - (quotient << shift);
+        const U128 half = U128{1} << (shift - 1);
+        up = rest > half || (rest == half && (quotient & 1) != 0);
+      }
+    } else {
+      // mantissa x 2^e / 10^-s.
+      const int t = -s;
+      if (t > 19 || e > 74 || e < -63) return false;
+      const U128 numerator = e >= 0 ? U128{mantissa} << e : U128{mantissa};
+      const U128 denominator = e >= 0 ? U128{kPowersOfTen[t]} : U128{kPowersOfTen[t]} << -e;
+      quotient = numerator / denominator;
+      const U128 rest = numerator - quotient * denominator;
+      up = rest > denominator - rest || (rest == denominator - rest && (quotient & 1) != 0);
+    }
+    const std::uint64_t low = kPowersOfTen[keep - 1];
+    const std::uint64_t high = kPowersOfTen[keep];
+    if (quotient >= high) {
+      ++estimate;
+      continue;
+    }
+    if (quotient < low) {
+      --estimate;
+      continue;
+    }
+    auto n = static_cast<std::uint64_t>(quotient) + (up ? 1 : 0);
+    if (n == high) {
+      n = low;  // 9...9 rounded up to 10...0
+      ++estimate;
+    }
+    for (int i = keep - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    exponent = estimate;
+    return true;
+  }
+  return false;
+}
+#endif
+
+char* WriteDigitsAs(const char* digits, int count, int exponent, char conversion, int precision,
+                    char* out);
+
 // %e, %f and %g of a normal double with at most 15 significant digits, from its shortest
 // round-trip digits instead of an exact expansion. Rounding the shortest digits is exact here:
 // a rounding midpoint between the value and its shortest digits would itself lie in the
@@ -218,23 +312,34 @@ int ExponentOf(const char* text, const char* end) {
 char* ShortDigitsFormat(double value, char conversion, int precision, char* out) {
   // Past 1100 digits the output would not fit the caller's buffer (and no double needs them).
   if (!(value >= DBL_MIN) || value > DBL_MAX || precision > 1100) return nullptr;
+  char digits[24];
+  int count;
+  int exponent;
+  const int general = precision == 0 ? 1 : precision;
+#if defined(__SIZEOF_INT128__)
+  // %e and %g name their count of significant digits: exact integer arithmetic gives them.
+  const int significant_digits = conversion == 'e' ? precision + 1 : general;
+  if (conversion != 'f' && significant_digits <= 15 &&
+      ExactSignificantDigits(value, significant_digits, digits, exponent)) {
+    count = significant_digits;
+    return WriteDigitsAs(digits, count, exponent, conversion, precision, out);
+  }
+#endif
   char shortest[32];
   const std::to_chars_result r =
       std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
   // "d[.ddd]e+XX", the exponent of two or three digits.
   const char* const e = r.ptr[-4] == 'e' ? r.ptr - 4 : r.ptr - 5;
-  char digits[24];
   digits[0] = shortest[0];
-  int count = 1;
+  count = 1;
   if (shortest[1] == '.') {
     count = static_cast<int>(e - shortest) - 1;
     ::memcpy(digits + 1, shortest + 2, static_cast<size_t>(count - 1));
   }
-  int exponent = 0;
+  exponent = 0;
   for (const char* p = e + 2; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
   if (e[1] == '-') exponent = -exponent;
 
-  const int general = precision == 0 ? 1 : precision;
   const int keep =
       conversion == 'e' ? precision + 1 : (conversion == 'f' ? exponent + 1 + precision : general);
   if (keep > 15) return nullptr;
@@ -260,7 +365,14 @@ char* ShortDigitsFormat(double value, char conversion, int precision, char* out)
       }
     }
   }
-  // The digits stand for digits[0].digits[1..] x 10^exponent; past `count` they are zeros.
+  return WriteDigitsAs(digits, count, exponent, conversion, precision, out);
+}
+
+// Writes digits[0].digits[1..count) x 10^exponent (zeros past `count`; no digits is zero) as
+// std::to_chars writes %e, %f or %g of that precision, which the digits are rounded to.
+char* WriteDigitsAs(const char* digits, int count, int exponent, char conversion, int precision,
+                    char* out) {
+  const int general = precision == 0 ? 1 : precision;
   // Digits i..i+n-1 (negative indexes are zeros in front) go to o.
   auto copy = [&](char* o, int i, int n) {
     while (n > 0 && i < 0) {

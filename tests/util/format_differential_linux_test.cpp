@@ -382,6 +382,48 @@ TEST_P(FormatDifferential, EngineMatchesGlibc) {
   RecordProperty("refused", totals.refused);
 }
 
+// %e and %g of up to 15 significant digits over every scale of double: random bit patterns,
+// short decimals, halves at every digit (the ties) and integers scaled by powers of two, which
+// reach both the integer-arithmetic routes and the general one at their edges.
+TEST(FormatDifferentialDigits, SignificantDigitsAtEveryScale) {
+  std::mt19937_64 random(0x5eed1600u);
+  int mismatches = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    switch (i % 4) {
+      case 0: {
+        const std::uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        break;
+      }
+      case 1:
+        value = static_cast<double>(random() % 100000000) /
+                std::pow(10.0, static_cast<int>(random() % 30) - 10);
+        break;
+      case 2:
+        value = static_cast<double>(random() % 2000001) * 0.5 *
+                std::pow(10.0, static_cast<int>(random() % 20) - 10);
+        break;
+      default:
+        value =
+            std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 150);
+        break;
+    }
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%d%c", static_cast<int>(random() % 16),
+                  "eEgG"[random() % 4]);
+    const Outcome want = Glibc(format, value);
+    const Outcome got = Engine(format, value);
+    if (got.length != want.length || got.text != want.text) {
+      if (++mismatches <= 10) {
+        ADD_FAILURE() << format << " of " << std::hexfloat << value << ": \"" << got.text
+                      << "\", glibc \"" << want.text << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 constexpr vesk_test::LocaleChoice kLocales[] = {
     {"C", {"C", nullptr, nullptr}},
     {"Latin1", {"fr_FR.ISO-8859-1", "de_DE.ISO-8859-1", nullptr}},
