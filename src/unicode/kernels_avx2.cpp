@@ -88,10 +88,6 @@ inline void Store256(void* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<
 inline __m256i Set16(unsigned v) { return _mm256_set1_epi16(static_cast<short>(v)); }
 inline __m256i Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
 
-inline __m128i Shuffle(__m128i v, const unsigned char* table) {
-  return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
-}
-
 inline void StoreGroup(void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline void StoreGroup(void* p, __m256i v) { Store256(p, v); }
 
@@ -468,8 +464,8 @@ inline int Utf8Window(const VeskUTF8* s, PackedWriter<D, sizeof(D) * 8>& out) {
   const int n0 = __builtin_popcount(k0), n1 = __builtin_popcount(k1), n2 = __builtin_popcount(k2),
             n3 = __builtin_popcount(k3);
   if constexpr (sizeof(D) == 2) {
-    out.Step(_mm256_castsi256_si128(p0), n0, _mm256_castsi256_si128(p1), n1,
-             _mm256_extracti128_si256(p0, 1), n2, _mm256_extracti128_si256(p1, 1), n3);
+    out.Step(_mm256_permute2x128_si256(p0, p1, 0x20), _mm256_permute2x128_si256(p0, p1, 0x31), n0,
+             n1, n2, n3);
   } else {
     // Bits 16..20 packed like the low halves, a byte per position.
     __m256i high = _mm256_setzero_si256();
@@ -630,14 +626,22 @@ constexpr ThreeByteRows kThree{};
 // A 16-byte constant in both 128-bit lanes.
 inline __m256i Const2(const unsigned char* p) { return _mm256_broadcastsi128_si256(Load128(p)); }
 
+// Blocks of three-byte characters in a row before Utf16Block16To8 takes them as such.
+constexpr int kThreeStreak = 8;
+
 // Sixteen units as UTF-8, as one step of `out`; returns the units taken (0: refused). Units
 // below 800 only: two-byte lanes packed eight at a time. Otherwise each unit gives one to three
 // bytes in a 32-bit lane (last byte first), a surrogate pair (with kPairs) two bytes in each of
 // its lanes, and each group of four lanes is packed with one byte shuffle. Takes fifteen units
 // when the last is a high surrogate (its pair starts the next step); refuses an unpaired
 // surrogate, or any surrogate without kPairs.
+//
+// The path of sixteen three-byte characters is taken only after kThreeStreak such blocks in a
+// row (counted in `three_streak`): in text that changes kind every block or two, such as words
+// of CJK between ASCII spaces, a test of the kind would mispredict at every change, while the
+// general path takes every block without one.
 template <bool kPairs>
-inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
+inline int Utf16Block16To8(__m256i a, Utf8Writer& out, int& three_streak) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i top5 = _mm256_and_si256(a, Set16(0xF800));
   const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
@@ -649,7 +653,12 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
     return 16;
   }
   const __m256i sur = _mm256_cmpeq_epi16(top5, Set16(0xD800));
-  if (_mm256_movemask_epi8(_mm256_or_si256(small, sur)) == 0) {
+  // Set bits for units below 800 or surrogates; the count goes on without a branch on it.
+  const auto not_three =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(small, sur)));
+  const int streak = three_streak;
+  three_streak = (streak + 1) * static_cast<int>(((not_three | (0u - not_three)) >> 31) ^ 1u);
+  if (streak >= kThreeStreak && not_three == 0) {
     // Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
     const __m256i last2 =
         _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 2), Set16(0x3F00)),
@@ -722,6 +731,7 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out) {
 void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF16* s = source;
   Utf8Writer out(target);
+  int streaks = 0;
   while (se - s >= 32 && de - out.cursor() >= 64) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 16);
@@ -747,11 +757,11 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       s += 32;
       continue;
     }
-    const int n = Utf16Block16To8<true>(a, out);
+    const int n = Utf16Block16To8<true>(a, out, streaks);
     if (n == 0) break;
     s += n;
     // The second half in the same round when the first took all sixteen.
-    if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out);
+    if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out, streaks);
   }
   source = s;
   target = out.Finish();
@@ -795,11 +805,11 @@ inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1) {
 // Sixteen UTF-32 units as one step of `out`: through the UTF-16 block step when all are below
 // 10000, as two blocks of eight otherwise. False, with nothing written, when a unit is a
 // surrogate or above 10FFFF.
-inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out) {
+inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out, int& streaks) {
   if (!Utf32Valid8(a) || !Utf32Valid8(b)) return false;
   if (_mm256_testz_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u))) {
     // Below 10000 and no surrogates, so the UTF-16 step takes all sixteen.
-    Utf16Block16To8<false>(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), out);
+    Utf16Block16To8<false>(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), out, streaks);
     return true;
   }
   int n0, n1, n2, n3;
@@ -813,6 +823,7 @@ inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out) {
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
   Utf8Writer out(target);
+  int streaks = 0;
   while (se - s >= 32 && de - out.cursor() >= 64) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 8);
@@ -845,10 +856,10 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
       s += 32;
       continue;
     }
-    if (!Utf32Block16To8(a, b, out)) break;
+    if (!Utf32Block16To8(a, b, out, streaks)) break;
     s += 16;
     // The second half in the same round when it converts too.
-    if (de - out.cursor() < 64 || !Utf32Block16To8(c, e, out)) continue;
+    if (de - out.cursor() < 64 || !Utf32Block16To8(c, e, out, streaks)) continue;
     s += 16;
   }
   source = s;
@@ -972,7 +983,7 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
       continue;
     }
     if (!Utf32Valid8(a) || !Utf32Valid8(b)) break;
-    __m128i g[4];
+    __m256i g[2];
     int n[4];
     for (int h = 0; h < 2; ++h) {
       const __m256i v = h == 0 ? a : b;
@@ -984,14 +995,13 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
           _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(v, Set32(0x3FF)), Set32(0xDC00)), 16);
       const __m256i lanes = _mm256_or_si256(_mm256_and_si256(first, Set32(0xFFFF)), second);
       const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(supp)));
-      g[2 * h] =
-          Shuffle(_mm256_castsi256_si128(lanes), x86::kLanePacking.shuffle[kPairKeep[m & 0xF]]);
+      // Four lanes per half packed: groups 2h and 2h + 1.
+      g[h] = _mm256_shuffle_epi8(lanes, LoadPair(x86::kLanePacking.shuffle[kPairKeep[m & 0xF]],
+                                                 x86::kLanePacking.shuffle[kPairKeep[m >> 4]]));
       n[2 * h] = 4 + __builtin_popcount(m & 0xF);
-      g[2 * h + 1] =
-          Shuffle(_mm256_extracti128_si256(lanes, 1), x86::kLanePacking.shuffle[kPairKeep[m >> 4]]);
       n[2 * h + 1] = 4 + __builtin_popcount(m >> 4);
     }
-    out.Step(g[0], n[0], g[1], n[1], g[2], n[2], g[3], n[3]);
+    out.Step(g[0], g[1], n[0], n[1], n[2], n[3]);
     s += 16;
   }
   source = s;

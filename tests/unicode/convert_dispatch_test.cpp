@@ -215,10 +215,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, ConvertAtLevel, ::testing::ValuesIn(AvailableLe
 // ---------------------------------------------------------------------------------------------
 // Differential test: every fast level against the scalar core.
 
-enum class Profile { kAscii, kLatin, kCyrillic, kCjk, kEmoji, kMixed, kEdges };
-constexpr Profile kProfiles[] = {Profile::kAscii, Profile::kLatin, Profile::kCyrillic,
-                                 Profile::kCjk,   Profile::kEmoji, Profile::kMixed,
-                                 Profile::kEdges};
+// kCjkRuns: three-byte characters with a space every few hundred, long enough for the steps
+// that take a block of them only after several in a row.
+enum class Profile { kAscii, kLatin, kCyrillic, kCjk, kCjkRuns, kEmoji, kMixed, kEdges };
+constexpr Profile kProfiles[] = {Profile::kAscii, Profile::kLatin,   Profile::kCyrillic,
+                                 Profile::kCjk,   Profile::kCjkRuns, Profile::kEmoji,
+                                 Profile::kMixed, Profile::kEdges};
 
 std::uint32_t RandomBmp(std::mt19937& rng, std::uint32_t lo, std::uint32_t hi) {
   std::uint32_t v;
@@ -248,6 +250,9 @@ std::vector<std::uint32_t> RandomText(std::mt19937& rng, Profile p, std::size_t 
         break;
       case Profile::kCjk:
         cp = r < 10 ? 0x20 + rng() % 0x5F : 0x4E00 + rng() % 0x5200;
+        break;
+      case Profile::kCjkRuns:
+        cp = r == 0 && rng() % 4 == 0 ? 0x20 : 0x4E00 + rng() % 0x5200;
         break;
       case Profile::kEmoji:
         cp = r < 30 ? 0x20 + rng() % 0x5F : 0x1F300 + rng() % 0x700;
@@ -435,7 +440,8 @@ void PlantedFaults(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   for (std::size_t edge : {0, 16, 32, 48, 64, 96, 128, 192, 256}) {
     for (std::size_t k = edge > 4 ? edge - 4 : 0; k <= edge + 4; ++k) offsets.push_back(k);
   }
-  for (Profile p : {Profile::kAscii, Profile::kCyrillic, Profile::kCjk, Profile::kMixed}) {
+  for (Profile p :
+       {Profile::kAscii, Profile::kCyrillic, Profile::kCjk, Profile::kCjkRuns, Profile::kMixed}) {
     const std::vector<S> base = Encode<S>(RandomText(rng, p, 300));
     for (const std::vector<S>& fault : Faults<S>()) {
       for (std::size_t at : offsets) {
