@@ -1,5 +1,14 @@
 // Critical sections of the POSIX kernel layer: a re-entrant lock in the fixed CRITICAL_SECTION
-// storage, made of a futex lock, the owner's thread id and the recursion depth.
+// storage, made of one 64-bit lock word and the recursion depth.
+//
+// The word packs the holder's thread id (low half, 0 when free) and, in its high half, whether
+// threads sleep on the lock. Taking the lock is one compare-exchange that writes the holder's
+// id, leaving it one compare-exchange back to 0, so the holder writes nothing else while it
+// holds the lock on a first entry. Threads that find the lock taken poll it by reading only
+// for a short while, then mark the high half and sleep on it with a futex; the leave that finds
+// the mark wakes one of them, which takes the lock again with the mark set (other sleepers may
+// be left). The depth counts the entries beyond the first; only the holder writes it, and only
+// when it enters again or leaves a level it entered again.
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -13,18 +22,68 @@ namespace platform {
 namespace posix {
 namespace {
 
+constexpr std::uint64_t kOwnerMask = 0xFFFFFFFFu;
+constexpr std::uint64_t kSleepers = std::uint64_t{1} << 32;
+
+// Polls of a held lock before going to sleep. Measured on 2 and 8 contending threads: 0 and 4
+// polls are even with the best peers, 16 and 100 make the round 1.3 to 2.4 times slower, as
+// pollers take the line from the holder that is about to leave.
+constexpr int kSpins = 4;
+
 struct CriticalSectionState {
-  FutexLock lock;
-  // The holder's id, 0 when free. Only the holder stores its own id, so a thread that reads its
-  // own id here holds the lock, whatever ordering the read has.
-  std::atomic<std::uint32_t> owner{0};
-  std::uint32_t depth = 0;  // touched only by the holder
+  // Only the holder stores its own id here, so a thread that reads its own id holds the lock,
+  // whatever ordering the read has.
+  std::atomic<std::uint64_t> word{0};
+  // Entries beyond the first; written only by the holder, read by callers of Leave.
+  std::atomic<std::uint32_t> extra_depth{0};
+
+  // The high half of the word, on which sleepers wait.
+  void* SleepWord() {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return reinterpret_cast<std::uint32_t*>(&word);
+#else
+    return reinterpret_cast<std::uint32_t*>(&word) + 1;
+#endif
+  }
+
+  bool TryTake(std::uint64_t expected, std::uint64_t desired) {
+    return word.compare_exchange_strong(expected, desired, std::memory_order_acquire,
+                                        std::memory_order_relaxed);
+  }
+
+  void LockSlow(std::uint32_t self) {
+    for (int spin = 0; spin < kSpins; ++spin) {
+      const std::uint64_t seen = word.load(std::memory_order_relaxed);
+      if (seen == 0) {
+        if (TryTake(0, self)) return;
+      } else if ((seen & kSleepers) != 0) {
+        break;  // others sleep already: queue behind them rather than barge in
+      }
+      CpuRelax();
+    }
+    for (;;) {
+      std::uint64_t seen = word.load(std::memory_order_relaxed);
+      if (seen == 0) {
+        // Woken or just freed: take it with the mark, for the sleepers that may be left.
+        if (TryTake(0, self | kSleepers)) return;
+        continue;
+      }
+      if ((seen & kSleepers) == 0 &&
+          !word.compare_exchange_weak(seen, seen | kSleepers, std::memory_order_relaxed,
+                                      std::memory_order_relaxed)) {
+        continue;
+      }
+      // Sleeps while the mark is there; a leave clears it before it wakes anybody.
+      FutexWaitAt(SleepWord(), 1, nullptr);
+    }
+  }
 };
 
 static_assert(sizeof(CriticalSectionState) <= sizeof(CRITICAL_SECTION),
               "the lock fits the fixed storage");
 static_assert(alignof(CriticalSectionState) <= alignof(CRITICAL_SECTION),
               "the lock fits the fixed storage's alignment");
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the lock word is one atomic");
 
 CriticalSectionState* StateOf(CRITICAL_SECTION* section) {
   return std::launder(reinterpret_cast<CriticalSectionState*>(section->storage));
@@ -47,37 +106,52 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) {
 
 void EnterCriticalSection(CRITICAL_SECTION* section) {
   posix::CriticalSectionState* state = posix::StateOf(section);
-  std::uint32_t self = posix::CurrentThreadId();
-  if (state->owner.load(std::memory_order_relaxed) == self) {
-    ++state->depth;
+  const std::uint32_t self = posix::CurrentThreadId();
+  const std::uint64_t seen = state->word.load(std::memory_order_relaxed);
+  if ((seen & posix::kOwnerMask) == self) {
+    state->extra_depth.store(state->extra_depth.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
     return;
   }
-  state->lock.Lock();
-  state->owner.store(self, std::memory_order_relaxed);
-  state->depth = 1;
+  if (seen == 0 && state->TryTake(0, self)) return;
+  state->LockSlow(self);
 }
 
+// Never writes a lock that another thread holds.
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
   posix::CriticalSectionState* state = posix::StateOf(section);
-  std::uint32_t self = posix::CurrentThreadId();
-  if (state->owner.load(std::memory_order_relaxed) == self) {
-    ++state->depth;
+  const std::uint32_t self = posix::CurrentThreadId();
+  const std::uint64_t seen = state->word.load(std::memory_order_relaxed);
+  if ((seen & posix::kOwnerMask) == self) {
+    state->extra_depth.store(state->extra_depth.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
     return TRUE;
   }
-  if (!state->lock.TryLock()) return FALSE;
-  state->owner.store(self, std::memory_order_relaxed);
-  state->depth = 1;
-  return TRUE;
+  return seen == 0 && state->TryTake(0, self) ? TRUE : FALSE;
 }
 
 // A leave by a thread that does not hold the lock changes nothing (on Windows it would corrupt
-// the lock).
+// the lock). The last level is one compare-exchange from the holder's id to 0: a caller that
+// does not hold the lock fails it, and one that holds it with sleepers marked learns so.
 void LeaveCriticalSection(CRITICAL_SECTION* section) {
   posix::CriticalSectionState* state = posix::StateOf(section);
-  if (state->owner.load(std::memory_order_relaxed) != posix::CurrentThreadId()) return;
-  if (--state->depth != 0) return;
-  state->owner.store(0, std::memory_order_relaxed);
-  state->lock.Unlock();
+  const std::uint32_t self = posix::CurrentThreadId();
+  // Exact for the holder, the only thread that writes it; any other caller is refused below.
+  const std::uint32_t extra = state->extra_depth.load(std::memory_order_relaxed);
+  if (extra != 0) {
+    if ((state->word.load(std::memory_order_relaxed) & posix::kOwnerMask) != self) return;
+    state->extra_depth.store(extra - 1, std::memory_order_relaxed);
+    return;
+  }
+  std::uint64_t seen = self;
+  if (state->word.compare_exchange_strong(seen, 0, std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+    return;
+  }
+  if ((seen & posix::kOwnerMask) != self) return;
+  // Held with the mark, which only the holder clears: nothing else changes the word now.
+  state->word.store(0, std::memory_order_release);
+  posix::FutexWakeAt(state->SleepWord(), 1);
 }
 
 }  // namespace backend

@@ -24,21 +24,28 @@ inline void CpuRelax() { __builtin_ia32_pause(); }
 inline void CpuRelax() {}
 #endif
 
-// Parks the caller while *word == expected, until woken, until the absolute CLOCK_MONOTONIC
-// time `deadline` (nullptr: no limit) or spuriously. Callers re-check their condition.
-inline void FutexWait(std::atomic<std::uint32_t>* word, std::uint32_t expected,
-                      const timespec* deadline) {
+// Parks the caller while the 32-bit word at `word` holds `expected`, until woken, until the
+// absolute CLOCK_MONOTONIC time `deadline` (nullptr: no limit) or spuriously. Callers re-check
+// their condition. The word is half of a wider atomic where a lock packs more than 32 bits.
+inline void FutexWaitAt(void* word, std::uint32_t expected, const timespec* deadline) {
   // FUTEX_WAIT_BITSET takes an absolute timeout on CLOCK_MONOTONIC.
-  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
+  syscall(SYS_futex, static_cast<std::uint32_t*>(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
           expected, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
-// Wakes up to `count` threads parked on `word`. Waking an address nobody waits on, or whose
-// owner has already returned, is harmless: it can only cause a spurious wake-up.
-inline void FutexWake(std::atomic<std::uint32_t>* word, int count) {
-  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count,
+// Wakes up to `count` threads parked on the word at `word`. Waking an address nobody waits on,
+// or whose owner has already returned, is harmless: it can only cause a spurious wake-up.
+inline void FutexWakeAt(void* word, int count) {
+  syscall(SYS_futex, static_cast<std::uint32_t*>(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count,
           nullptr, nullptr, 0);
 }
+
+inline void FutexWait(std::atomic<std::uint32_t>* word, std::uint32_t expected,
+                      const timespec* deadline) {
+  FutexWaitAt(word, expected, deadline);
+}
+
+inline void FutexWake(std::atomic<std::uint32_t>* word, int count) { FutexWakeAt(word, count); }
 
 // A point in time on CLOCK_MONOTONIC `milliseconds` from now.
 inline timespec DeadlineAfter(std::uint32_t milliseconds) {
