@@ -1,4 +1,5 @@
-// Mutex: one critical section in a zero-filled heap record.
+// Mutex: one critical section in a zero-filled heap record on a cache line of its own, which
+// the threads that contend for the lock share with no other data.
 #include "vesk/concurrent/mutex.h"
 
 #include <cstring>
@@ -9,7 +10,7 @@
 namespace vesk {
 namespace concurrent {
 
-struct MutexRecord : platform::HeapCell {
+struct MutexRecord : platform::LineCell {
   platform::CRITICAL_SECTION section;
 };
 

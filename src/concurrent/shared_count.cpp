@@ -11,8 +11,10 @@ namespace concurrent {
 // `count` is the reference count the interface reports. `sharers` counts the objects that
 // point at the cell, so destroying or reassigning any of them frees it only when no other
 // object still uses it. Both change with sequentially consistent read-modify-writes (a full
-// barrier, as InterlockedIncrement/Decrement give); GetRefCount reads `count` atomically.
-struct SharedCountCell : platform::HeapCell {
+// barrier, as InterlockedIncrement/Decrement give); GetRefCount reads `count` atomically. The
+// cell has its cache line to itself: the threads that count share it with nothing else, such as
+// the object that points at it.
+struct SharedCountCell : platform::LineCell {
   std::atomic<Long> count;
   std::atomic<Long> sharers;
 };

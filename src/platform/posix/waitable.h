@@ -49,7 +49,9 @@ class WakeList {
   int count_ = 0;
 };
 
-class Waitable : public KernelObject {
+// Each object starts a cache line of its own, so that the threads signalling and waiting on one
+// object do not share a line with those of a neighbouring one (two semaphores of a round trip).
+class alignas(64) Waitable : public KernelObject {
  public:
   explicit Waitable(ObjectType type) : KernelObject(type) {}
 
