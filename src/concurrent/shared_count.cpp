@@ -58,8 +58,9 @@ Long SharedCount_Base::AddRef() {
 
 Long SharedCount_Base::Release() {
   const Long r = static_cast<Long>(static_cast<ULong>(cell_->count.fetch_sub(1)) - 1u);
+  if (__builtin_expect(r > 0, 1)) return r;  // the common case saves nothing across a call
   // Dispose may destroy this object and with it the cell: nothing is touched after it.
-  if (r <= 0) Dispose();
+  Dispose();
   return r;
 }
 
