@@ -41,21 +41,17 @@ class SemaphoreObject final : public Waitable {
     return ReleaseToWaiters(units, previous);
   }
 
-  // A unit in the count is taken with one compare-exchange. Before queueing, the wait watches
-  // the count for a short while: a unit that comes within that time is taken without sleeping
-  // and without the lock (a round trip between two threads then costs no system call).
+  // A unit in the count is taken with one compare-exchange; without one the wait takes the
+  // lock and queues at once. Polling the count before queueing was measured: it speeds a round
+  // trip between two threads only while the partner has a processor to itself, slows it on a
+  // busy machine, and burns processor time in every wait that ends up asleep.
   DWORD WaitFast(DWORD milliseconds) {
     std::uint32_t state = state_.load(std::memory_order_relaxed);
-    for (int spin = 0;; ++spin) {
-      while ((state & kCount) != 0) {
-        if (state_.compare_exchange_weak(state, state - 1, std::memory_order_acquire,
-                                         std::memory_order_relaxed)) {
-          return WAIT_OBJECT_0;
-        }
+    while ((state & kCount) != 0) {
+      if (state_.compare_exchange_weak(state, state - 1, std::memory_order_acquire,
+                                       std::memory_order_relaxed)) {
+        return WAIT_OBJECT_0;
       }
-      if (milliseconds == 0 || spin == kSpins || (state & kWaiters) != 0) break;
-      CpuRelax();
-      state = state_.load(std::memory_order_relaxed);
     }
     if (milliseconds == 0) return WAIT_TIMEOUT;
     return Wait(milliseconds);
@@ -64,7 +60,6 @@ class SemaphoreObject final : public Waitable {
  private:
   static constexpr std::uint32_t kWaiters = 1u << 31;
   static constexpr std::uint32_t kCount = kWaiters - 1;
-  static constexpr int kSpins = 0;
 
   // The slow release: under the lock, units go to queued waiters first, the rest into the count.
   bool ReleaseToWaiters(std::uint32_t units, LONG* previous) {
