@@ -41,7 +41,7 @@ TEST(VeskOptions, ArgumentsFollowTheCommonConventions) {
        "unknown encoding '--help'"},
       {"-- ends the options", {"check", "--", "--help"}, "", 2, "", "cannot read '--help'"},
       {"same value twice",
-       {"convert", "-f", "utf-8", "--from", "utf-8", "-t", "utf-8"},
+       {"convert", "-f", "utf-8", "--from", "UTF8", "-t", "utf-8", "--to=utf-8"},
        "A",
        0,
        "A",

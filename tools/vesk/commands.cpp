@@ -11,6 +11,7 @@
 #include <vesk/config.h>
 
 #include "driver.h"
+#include "encodings.h"
 #include "files.h"
 #include "help.h"
 #include "names.h"
@@ -137,8 +138,8 @@ int Convert(const std::vector<std::string>& args) {
   ParsedArgs parsed;
   int status = kOk;
   if (!ParseCommand("convert", kConvertHelp,
-                    {{"from", 'f', true},
-                     {"to", 't', true},
+                    {{"from", 'f', true, SameEncoding},
+                     {"to", 't', true, SameEncoding},
                      {"output", 'o', true},
                      {"list", 'l', false},
                      {"lenient", 0, false},

@@ -37,6 +37,11 @@ bool ParseEncoding(const std::string& name, Encoding* encoding) {
   return false;
 }
 
+bool SameEncoding(const std::string& a, const std::string& b) {
+  Encoding x = Encoding::kUtf8, y = Encoding::kUtf8;
+  return ParseEncoding(a, &x) && ParseEncoding(b, &y) && x == y;
+}
+
 const char* EncodingName(Encoding encoding) {
   for (const Entry& entry : kEntries) {
     if (entry.encoding == encoding) return entry.names[0];

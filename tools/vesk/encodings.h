@@ -14,6 +14,9 @@ enum class Encoding { kUtf8, kUtf16Le, kUtf16Be, kUtf16, kUtf32Le, kUtf32Be, kUt
 // ...). False for a name the tool does not know.
 bool ParseEncoding(const std::string& name, Encoding* encoding);
 
+// True when both names are of one encoding the tool knows (utf-8 and UTF8, say).
+bool SameEncoding(const std::string& a, const std::string& b);
+
 // The canonical name of an encoding.
 const char* EncodingName(Encoding encoding);
 

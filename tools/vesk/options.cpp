@@ -19,7 +19,9 @@ std::string Shown(const OptionSpec& option) {
 // Stores an option's value; false with the error set when it contradicts an earlier one.
 bool Store(ParsedArgs* out, const OptionSpec& option, const std::string& value) {
   const auto it = out->values.find(option.name);
-  if (it != out->values.end() && it->second != value) {
+  const bool same = it == out->values.end() || it->second == value ||
+                    (option.same_value != nullptr && option.same_value(it->second, value));
+  if (!same) {
     out->error = "option '" + Shown(option) + "' given twice with different values";
     return false;
   }

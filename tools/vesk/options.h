@@ -15,6 +15,8 @@ struct OptionSpec {
   std::string name;  // long name without the dashes
   char short_name;   // 0 when there is none
   bool takes_value;
+  // When two values given for the option mean the same (null: when they are equal).
+  bool (*same_value)(const std::string&, const std::string&) = nullptr;
 };
 
 struct ParsedArgs {
@@ -29,8 +31,8 @@ struct ParsedArgs {
 };
 
 // Parses args (without the program and command names) against the given options. An unknown
-// option, a missing value, a value given to a flag, or one option given twice with different
-// values sets `error`.
+// option, a missing value, a value given to a flag, or one option given twice with values of
+// different meaning sets `error`.
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
 }  // namespace vesk_tool
