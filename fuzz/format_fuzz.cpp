@@ -1,7 +1,7 @@
 // Fuzz target: the formatting engine on arbitrary formats with a fixed argument list. The
 // arguments come from a recorder, so the target sees every argument the engine reads: it must
 // read exactly the arguments the format names, of the types they name (fewer when it refuses a
-// specification, and none behind it). The output goes to a heap buffer of the size the first
+// directive, and none behind it). The output goes to a heap buffer of the size the first
 // input byte picks (ASan catches a write past it), and must agree with the counting pass and the
 // growing string. The second byte picks the locale; the rest, up to a NUL, is the format.
 #include <clocale>
@@ -68,7 +68,7 @@ bool SkipNumber(const char*& p) {
 }
 
 // The types a well-formed format names, by a reading of the format of its own. Returns false at
-// the first specification it does not accept (the types before it stay in `types`).
+// the first directive it does not accept (the types before it stay in `types`).
 bool NamedTypes(const char* p, std::vector<std::type_index>& types) {
   for (; *p != '\0'; ++p) {
     if (*p != '%') continue;

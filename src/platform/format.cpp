@@ -1,4 +1,4 @@
-// The formatting engine: sinks, the specification parser and the conversions.
+// The formatting engine: sinks, the directive parser and the conversions.
 //
 // Integers go through a table of digit pairs; floating point through std::to_chars (shortest and
 // fixed-precision forms, correctly rounded), with the locale's decimal point put in afterwards;
@@ -95,9 +95,9 @@ struct Piece {
 
 // Writes the pieces padded to the field width: spaces on the right for '-', '0' bytes before
 // piece `zeros_at` when the conversion pads with zeros, spaces on the left otherwise.
-void EmitField(FormatSink& sink, const Spec& spec, const Piece* pieces, size_t count,
+void EmitField(FormatSink& sink, const Directive& directive, const Piece* pieces, size_t count,
                size_t zeros_at) {
-  if (spec.width == 0) {
+  if (directive.width == 0) {
     for (size_t i = 0; i < count; ++i) {
       if (pieces[i].text != nullptr) {
         sink.Put(pieces[i].text, pieces[i].size);
@@ -109,18 +109,19 @@ void EmitField(FormatSink& sink, const Spec& spec, const Piece* pieces, size_t c
   }
   size_t total = 0;
   for (size_t i = 0; i < count; ++i) total += pieces[i].size;
-  const size_t width = static_cast<size_t>(spec.width);
+  const size_t width = static_cast<size_t>(directive.width);
   const size_t pad = width > total ? width - total : 0;
-  if (pad != 0 && !spec.minus && (zeros_at == kNoZeros || !spec.zero)) sink.Fill(' ', pad);
+  if (pad != 0 && !directive.minus && (zeros_at == kNoZeros || !directive.zero))
+    sink.Fill(' ', pad);
   for (size_t i = 0; i < count; ++i) {
-    if (i == zeros_at && pad != 0 && !spec.minus && spec.zero) sink.Fill('0', pad);
+    if (i == zeros_at && pad != 0 && !directive.minus && directive.zero) sink.Fill('0', pad);
     if (pieces[i].text != nullptr) {
       sink.Put(pieces[i].text, pieces[i].size);
     } else {
       sink.Fill('0', pieces[i].size);
     }
   }
-  if (pad != 0 && spec.minus) sink.Fill(' ', pad);
+  if (pad != 0 && directive.minus) sink.Fill(' ', pad);
 }
 
 struct DigitPairs {
@@ -509,23 +510,23 @@ char* Find(char* begin, char* end, char c) {
 }
 
 template <typename T>
-bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
-  const bool upper = IsUpper(spec.conversion);
-  const char conversion = static_cast<char>(spec.conversion | 0x20);
+bool FormatFloating(FormatSink& sink, const Directive& directive, T value) {
+  const bool upper = IsUpper(directive.conversion);
+  const char conversion = static_cast<char>(directive.conversion | 0x20);
   char prefix[3];
   size_t prefix_size = 0;
   if (std::signbit(value)) {
     prefix[prefix_size++] = '-';
     value = -value;
-  } else if (spec.plus) {
+  } else if (directive.plus) {
     prefix[prefix_size++] = '+';
-  } else if (spec.space) {
+  } else if (directive.space) {
     prefix[prefix_size++] = ' ';
   }
   if (!std::isfinite(value)) {
     const char* text = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
     const Piece pieces[] = {{prefix, prefix_size}, {text, 3}};
-    EmitField(sink, spec, pieces, 2, kNoZeros);
+    EmitField(sink, directive, pieces, 2, kNoZeros);
     return true;
   }
 
@@ -537,7 +538,7 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
   char* buffer = stack;
   size_t room = kStackRoom;
   if (sizeof(T) > sizeof(double) &&
-      (spec.precision > 1000 || (conversion != 'a' && value >= static_cast<T>(1e300)))) {
+      (directive.precision > 1000 || (conversion != 'a' && value >= static_cast<T>(1e300)))) {
     heap = static_cast<char*>(::malloc(kHeapRoom));
     if (heap == nullptr) return false;
     buffer = heap;
@@ -545,16 +546,16 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
   }
 
   constexpr int kLimit = DigitLimit<T>();
-  bool keep_point = spec.hash;
+  bool keep_point = directive.hash;
   size_t zeros = 0;  // zeros behind the digits that std::to_chars was not asked for
   std::to_chars_result result{buffer, std::errc()};
-  const int given = spec.precision;
+  const int given = directive.precision;
   char* fast = nullptr;
   if (sizeof(T) == sizeof(double) && conversion == 'f') {
     fast = IntegerFixedFormat(static_cast<double>(value), given < 0 ? 6 : given, buffer);
   }
   if (fast == nullptr && sizeof(T) == sizeof(double) && conversion != 'a' &&
-      !(conversion == 'g' && spec.hash)) {
+      !(conversion == 'g' && directive.hash)) {
     fast = ShortDigitsFormat(static_cast<double>(value), conversion, given < 0 ? 6 : given, buffer);
   }
   if (fast != nullptr) {
@@ -584,7 +585,7 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
       }
       default: {  // 'g'
         const int precision = given < 0 ? 6 : (given == 0 ? 1 : given);
-        if (!spec.hash) {
+        if (!directive.hash) {
           result = std::to_chars(buffer, buffer + room, value, std::chars_format::general,
                                  Clamp(precision, kLimit));
           break;
@@ -626,7 +627,7 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
     // The text stands as it is, with the locale's point in place of '.'.
     if (point != end) *point = decimal_point.text[0];
     const Piece pieces[] = {{prefix, prefix_size}, {buffer, static_cast<size_t>(end - buffer)}};
-    EmitField(sink, spec, pieces, 2, 1);
+    EmitField(sink, directive, pieces, 2, 1);
     ::free(heap);
     return true;
   }
@@ -646,7 +647,7 @@ bool FormatFloating(FormatSink& sink, const Spec& spec, T value) {
       {nullptr, zeros},
       {exponent, static_cast<size_t>(end - exponent)},
   };
-  EmitField(sink, spec, pieces, 6, 1);
+  EmitField(sink, directive, pieces, 6, 1);
   ::free(heap);
   return true;
 }
@@ -701,41 +702,42 @@ long long WalkWideText(FormatSink* sink, const Unit* text, size_t limit) {
 }
 
 template <typename Unit>
-bool FormatWideTextOf(FormatSink& sink, const Spec& spec, const Unit* text) {
+bool FormatWideTextOf(FormatSink& sink, const Directive& directive, const Unit* text) {
   static const Unit kNull[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
   if (text == nullptr) text = kNull;
   const size_t limit =
-      spec.precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(spec.precision);
-  if (spec.width == 0) return WalkWideText(&sink, text, limit) >= 0;
+      directive.precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(directive.precision);
+  if (directive.width == 0) return WalkWideText(&sink, text, limit) >= 0;
   // The field's padding depends on the converted length: measure, pad, then write.
   const long long bytes = WalkWideText<Unit>(nullptr, text, limit);
   if (bytes < 0) return false;
-  const size_t width = static_cast<size_t>(spec.width);
+  const size_t width = static_cast<size_t>(directive.width);
   const size_t pad = width > static_cast<size_t>(bytes) ? width - static_cast<size_t>(bytes) : 0;
-  if (!spec.minus) sink.Fill(spec.zero ? '0' : ' ', pad);
+  if (!directive.minus) sink.Fill(directive.zero ? '0' : ' ', pad);
   WalkWideText(&sink, text, limit);
-  if (spec.minus) sink.Fill(' ', pad);
+  if (directive.minus) sink.Fill(' ', pad);
   return true;
 }
 
-bool FormatCharacter(FormatSink& sink, const Spec& spec, char32_t unit) {
+bool FormatCharacter(FormatSink& sink, const Directive& directive, char32_t unit) {
   if (IsSurrogate(unit) || unit > 0x10FFFF) return false;
   char buffer[MB_LEN_MAX + 16];  // more than wcrtomb needs: the sink copies small pieces whole
   mbstate_t state{};
   const size_t n = platform::EncodeCharacter(unit, buffer, &state);
   if (n == static_cast<size_t>(-1)) return false;
   const Piece piece{buffer, n};
-  EmitField(sink, spec, &piece, 1, 0);
+  EmitField(sink, directive, &piece, 1, 0);
   return true;
 }
 
 }  // namespace
 
-void FormatInteger(FormatSink& sink, const Spec& spec, bool negative, std::uint64_t magnitude) {
+void FormatInteger(FormatSink& sink, const Directive& directive, bool negative,
+                   std::uint64_t magnitude) {
   char digits[24];
   char* const end = digits + sizeof digits;
   char* start;
-  const char conversion = spec.conversion;
+  const char conversion = directive.conversion;
   if (conversion == 'x') {
     start = WritePowerOfTwo(end, magnitude, 4, kLowerDigits);
   } else if (conversion == 'X') {
@@ -750,22 +752,22 @@ void FormatInteger(FormatSink& sink, const Spec& spec, bool negative, std::uint6
   size_t prefix_size = 0;
   if (negative) {
     prefix[prefix_size++] = '-';
-  } else if (is_signed && spec.plus) {
+  } else if (is_signed && directive.plus) {
     prefix[prefix_size++] = '+';
-  } else if (is_signed && spec.space) {
+  } else if (is_signed && directive.space) {
     prefix[prefix_size++] = ' ';
   }
-  if (spec.width == 0 && spec.precision < 0 && !spec.hash) {
+  if (directive.width == 0 && directive.precision < 0 && !directive.hash) {
     // The plain case: no field, no precision.
     if (prefix_size != 0) sink.Put(prefix[0]);
     sink.Put(start, static_cast<size_t>(end - start));
     return;
   }
   size_t count = static_cast<size_t>(end - start);
-  if (spec.precision == 0 && magnitude == 0) count = 0;
-  const size_t precision = spec.precision < 0 ? 0 : static_cast<size_t>(spec.precision);
+  if (directive.precision == 0 && magnitude == 0) count = 0;
+  const size_t precision = directive.precision < 0 ? 0 : static_cast<size_t>(directive.precision);
   size_t zeros = precision > count ? precision - count : 0;
-  if (spec.hash) {
+  if (directive.hash) {
     if (conversion == 'o' && zeros == 0 && (count == 0 || *start != '0')) zeros = 1;
     if ((conversion == 'x' || conversion == 'X') && magnitude != 0) {
       prefix[prefix_size++] = '0';
@@ -773,60 +775,61 @@ void FormatInteger(FormatSink& sink, const Spec& spec, bool negative, std::uint6
     }
   }
   const Piece pieces[] = {{prefix, prefix_size}, {nullptr, zeros}, {end - count, count}};
-  EmitField(sink, spec, pieces, 3, spec.precision < 0 ? 1 : kNoZeros);
+  EmitField(sink, directive, pieces, 3, directive.precision < 0 ? 1 : kNoZeros);
 }
 
-void FormatPointer(FormatSink& sink, const Spec& spec, std::uintptr_t value) {
-  Spec hex = spec;
+void FormatPointer(FormatSink& sink, const Directive& directive, std::uintptr_t value) {
+  Directive hex = directive;
   hex.conversion = 'X';
   hex.precision = static_cast<int>(2 * sizeof(void*));
   FormatInteger(sink, hex, false, value);
 }
 
-bool FormatDouble(FormatSink& sink, const Spec& spec, double value) {
-  return FormatFloating(sink, spec, value);
+bool FormatDouble(FormatSink& sink, const Directive& directive, double value) {
+  return FormatFloating(sink, directive, value);
 }
 
-bool FormatLongDouble(FormatSink& sink, const Spec& spec, long double value) {
-  return FormatFloating(sink, spec, value);
+bool FormatLongDouble(FormatSink& sink, const Directive& directive, long double value) {
+  return FormatFloating(sink, directive, value);
 }
 
-void FormatByte(FormatSink& sink, const Spec& spec, char byte) {
-  if (spec.width == 0) {
+void FormatByte(FormatSink& sink, const Directive& directive, char byte) {
+  if (directive.width == 0) {
     sink.Put(byte);
     return;
   }
   const Piece piece{&byte, 1};
-  EmitField(sink, spec, &piece, 1, 0);
+  EmitField(sink, directive, &piece, 1, 0);
 }
 
-void FormatBytes(FormatSink& sink, const Spec& spec, const char* text) {
+void FormatBytes(FormatSink& sink, const Directive& directive, const char* text) {
   if (text == nullptr) text = "(null)";
-  const size_t size = spec.precision < 0 ? ::strlen(text)
-                                         : BoundedLength(text, static_cast<size_t>(spec.precision));
-  if (spec.width == 0) {
+  const size_t size = directive.precision < 0
+                          ? ::strlen(text)
+                          : BoundedLength(text, static_cast<size_t>(directive.precision));
+  if (directive.width == 0) {
     sink.Put(text, size);
     return;
   }
   const Piece piece{text, size};
-  EmitField(sink, spec, &piece, 1, 0);
+  EmitField(sink, directive, &piece, 1, 0);
 }
 
-bool FormatWideChar(FormatSink& sink, const Spec& spec, wchar_t unit) {
+bool FormatWideChar(FormatSink& sink, const Directive& directive, wchar_t unit) {
   return FormatCharacter(
-      sink, spec, static_cast<char32_t>(static_cast<std::make_unsigned<wchar_t>::type>(unit)));
+      sink, directive, static_cast<char32_t>(static_cast<std::make_unsigned<wchar_t>::type>(unit)));
 }
 
-bool FormatWideChar16(FormatSink& sink, const Spec& spec, WideChar unit) {
-  return FormatCharacter(sink, spec, static_cast<char32_t>(static_cast<std::uint16_t>(unit)));
+bool FormatWideChar16(FormatSink& sink, const Directive& directive, WideChar unit) {
+  return FormatCharacter(sink, directive, static_cast<char32_t>(static_cast<std::uint16_t>(unit)));
 }
 
-bool FormatWideText(FormatSink& sink, const Spec& spec, const wchar_t* text) {
-  return FormatWideTextOf(sink, spec, text);
+bool FormatWideText(FormatSink& sink, const Directive& directive, const wchar_t* text) {
+  return FormatWideTextOf(sink, directive, text);
 }
 
-bool FormatWideText16(FormatSink& sink, const Spec& spec, const WideChar* text) {
-  return FormatWideTextOf(sink, spec, text);
+bool FormatWideText16(FormatSink& sink, const Directive& directive, const WideChar* text) {
+  return FormatWideTextOf(sink, directive, text);
 }
 
 }  // namespace format

@@ -13,9 +13,9 @@
 // one character). A null %s or %ws pointer prints "(null)".
 //
 // The engine refuses (a negative count) %n, an unknown conversion, a size that the conversion
-// does not take, a truncated specification, a width or precision beyond INT_MAX, output longer
+// does not take, a truncated directive, a width or precision beyond INT_MAX, output longer
 // than INT_MAX bytes, and wide text that the locale cannot represent (including a lone
-// surrogate). It reads the arguments of a specification only after the whole specification
+// surrogate). It reads the arguments of a directive only after the whole directive
 // parsed, so it never reads an argument that the format does not name.
 #pragma once
 

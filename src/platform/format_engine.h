@@ -36,7 +36,7 @@ enum class Size : unsigned char {
   kInt64,       // I64
 };
 
-struct Spec {
+struct Directive {
   bool minus = false;
   bool plus = false;
   bool space = false;
@@ -50,28 +50,28 @@ struct Spec {
   char conversion = '\0';
 };
 
-// Parses the specification behind a '%' (p points after it) and checks that its size suits its
-// conversion. Returns the position after the conversion, or nullptr for a specification the
+// Parses the directive behind a '%' (p points after it) and checks that its size suits its
+// conversion. Returns the position after the conversion, or nullptr for a directive the
 // engine refuses (%n included). Reads no argument. Inline, so that the fields stay in registers
 // of the driver's loop.
-inline const char* ParseSpec(const char* p, Spec& spec) {
+inline const char* ParseDirective(const char* p, Directive& directive) {
   for (;; ++p) {
     if (*p == '-') {
-      spec.minus = true;
+      directive.minus = true;
     } else if (*p == '+') {
-      spec.plus = true;
+      directive.plus = true;
     } else if (*p == ' ') {
-      spec.space = true;
+      directive.space = true;
     } else if (*p == '#') {
-      spec.hash = true;
+      directive.hash = true;
     } else if (*p == '0') {
-      spec.zero = true;
+      directive.zero = true;
     } else {
       break;
     }
   }
   if (*p == '*') {
-    spec.width_from_argument = true;
+    directive.width_from_argument = true;
     ++p;
   } else {
     long long width = 0;
@@ -79,12 +79,12 @@ inline const char* ParseSpec(const char* p, Spec& spec) {
       width = width * 10 + (*p - '0');
       if (width > INT_MAX) return nullptr;
     }
-    spec.width = static_cast<int>(width);
+    directive.width = static_cast<int>(width);
   }
   if (*p == '.') {
     ++p;
     if (*p == '*') {
-      spec.precision_from_argument = true;
+      directive.precision_from_argument = true;
       ++p;
     } else {
       long long precision = 0;
@@ -92,54 +92,54 @@ inline const char* ParseSpec(const char* p, Spec& spec) {
         precision = precision * 10 + (*p - '0');
         if (precision > INT_MAX) return nullptr;
       }
-      spec.precision = static_cast<int>(precision);
+      directive.precision = static_cast<int>(precision);
     }
   }
   switch (*p) {
     case 'h':
-      spec.size = p[1] == 'h' ? Size::kChar : Size::kShort;
+      directive.size = p[1] == 'h' ? Size::kChar : Size::kShort;
       p += p[1] == 'h' ? 2 : 1;
       break;
     case 'l':
-      spec.size = p[1] == 'l' ? Size::kLongLong : Size::kLong;
+      directive.size = p[1] == 'l' ? Size::kLongLong : Size::kLong;
       p += p[1] == 'l' ? 2 : 1;
       break;
     case 'L':
-      spec.size = Size::kLongDouble;
+      directive.size = Size::kLongDouble;
       ++p;
       break;
     case 'j':
-      spec.size = Size::kIntMax;
+      directive.size = Size::kIntMax;
       ++p;
       break;
     case 'z':
-      spec.size = Size::kSizeT;
+      directive.size = Size::kSizeT;
       ++p;
       break;
     case 't':
-      spec.size = Size::kPtrDiff;
+      directive.size = Size::kPtrDiff;
       ++p;
       break;
     case 'w':
-      spec.size = Size::kWide;
+      directive.size = Size::kWide;
       ++p;
       break;
     case 'I':
       if (p[1] == '3' && p[2] == '2') {
-        spec.size = Size::kInt32;
+        directive.size = Size::kInt32;
         p += 3;
       } else if (p[1] == '6' && p[2] == '4') {
-        spec.size = Size::kInt64;
+        directive.size = Size::kInt64;
         p += 3;
       } else {
-        spec.size = Size::kPointer;
+        directive.size = Size::kPointer;
         ++p;
       }
       break;
     default:
       break;
   }
-  const Size size = spec.size;
+  const Size size = directive.size;
   bool valid = false;
   switch (*p) {
     case 'd':
@@ -174,35 +174,36 @@ inline const char* ParseSpec(const char* p, Spec& spec) {
       break;
   }
   if (!valid) return nullptr;
-  spec.conversion = *p;
+  directive.conversion = *p;
   return p + 1;
 }
 
 // The conversions, once their argument is read. Those that return bool answer false when the
 // text cannot be formatted.
-void FormatInteger(FormatSink& sink, const Spec& spec, bool negative, std::uint64_t magnitude);
-void FormatPointer(FormatSink& sink, const Spec& spec, std::uintptr_t value);
-bool FormatDouble(FormatSink& sink, const Spec& spec, double value);
-bool FormatLongDouble(FormatSink& sink, const Spec& spec, long double value);
-void FormatByte(FormatSink& sink, const Spec& spec, char byte);
-void FormatBytes(FormatSink& sink, const Spec& spec, const char* text);
-bool FormatWideChar(FormatSink& sink, const Spec& spec, wchar_t unit);
-bool FormatWideChar16(FormatSink& sink, const Spec& spec, WideChar unit);
-bool FormatWideText(FormatSink& sink, const Spec& spec, const wchar_t* text);
-bool FormatWideText16(FormatSink& sink, const Spec& spec, const WideChar* text);
+void FormatInteger(FormatSink& sink, const Directive& directive, bool negative,
+                   std::uint64_t magnitude);
+void FormatPointer(FormatSink& sink, const Directive& directive, std::uintptr_t value);
+bool FormatDouble(FormatSink& sink, const Directive& directive, double value);
+bool FormatLongDouble(FormatSink& sink, const Directive& directive, long double value);
+void FormatByte(FormatSink& sink, const Directive& directive, char byte);
+void FormatBytes(FormatSink& sink, const Directive& directive, const char* text);
+bool FormatWideChar(FormatSink& sink, const Directive& directive, wchar_t unit);
+bool FormatWideChar16(FormatSink& sink, const Directive& directive, WideChar unit);
+bool FormatWideText(FormatSink& sink, const Directive& directive, const wchar_t* text);
+bool FormatWideText16(FormatSink& sink, const Directive& directive, const WideChar* text);
 
-// Reads an integer argument of the specification's size, as the conversion's signedness says.
+// Reads an integer argument of the directive's size, as the conversion's signedness says.
 template <typename Args>
-void ReadAndFormatInteger(FormatSink& sink, const Spec& spec, Args& args) {
-  const bool is_signed = spec.conversion == 'd' || spec.conversion == 'i';
+void ReadAndFormatInteger(FormatSink& sink, const Directive& directive, Args& args) {
+  const bool is_signed = directive.conversion == 'd' || directive.conversion == 'i';
   auto emit_signed = [&](long long v) {
     const bool negative = v < 0;
     const auto magnitude =
         negative ? 0u - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    FormatInteger(sink, spec, negative, magnitude);
+    FormatInteger(sink, directive, negative, magnitude);
   };
-  auto emit_unsigned = [&](unsigned long long v) { FormatInteger(sink, spec, false, v); };
-  switch (spec.size) {
+  auto emit_unsigned = [&](unsigned long long v) { FormatInteger(sink, directive, false, v); };
+  switch (directive.size) {
     case Size::kChar:
       if (is_signed) {
         emit_signed(static_cast<signed char>(args.template Get<int>()));
@@ -263,15 +264,15 @@ void ReadAndFormatInteger(FormatSink& sink, const Spec& spec, Args& args) {
 using PassedWint = std::conditional<(sizeof(wint_t) < sizeof(int)), int, wint_t>::type;
 
 template <typename Args>
-bool ReadAndConvert(FormatSink& sink, const Spec& spec, Args& args) {
-  switch (spec.conversion) {
+bool ReadAndConvert(FormatSink& sink, const Directive& directive, Args& args) {
+  switch (directive.conversion) {
     case 'd':
     case 'i':
     case 'u':
     case 'o':
     case 'x':
     case 'X':
-      ReadAndFormatInteger(sink, spec, args);
+      ReadAndFormatInteger(sink, directive, args);
       return true;
     case 'e':
     case 'E':
@@ -281,37 +282,41 @@ bool ReadAndConvert(FormatSink& sink, const Spec& spec, Args& args) {
     case 'G':
     case 'a':
     case 'A':
-      if (spec.size == Size::kLongDouble) {
-        return FormatLongDouble(sink, spec, args.template Get<long double>());
+      if (directive.size == Size::kLongDouble) {
+        return FormatLongDouble(sink, directive, args.template Get<long double>());
       }
-      return FormatDouble(sink, spec, args.template Get<double>());
+      return FormatDouble(sink, directive, args.template Get<double>());
     case 'p':
-      FormatPointer(sink, spec, reinterpret_cast<std::uintptr_t>(args.template Get<const void*>()));
+      FormatPointer(sink, directive,
+                    reinterpret_cast<std::uintptr_t>(args.template Get<const void*>()));
       return true;
     case 'c':
     case 'C':
-      if (spec.size == Size::kShort || (spec.size == Size::kNone && spec.conversion == 'c')) {
-        FormatByte(sink, spec, static_cast<char>(args.template Get<int>()));
+      if (directive.size == Size::kShort ||
+          (directive.size == Size::kNone && directive.conversion == 'c')) {
+        FormatByte(sink, directive, static_cast<char>(args.template Get<int>()));
         return true;
       }
-      if (spec.size == Size::kLong) {
-        return FormatWideChar(sink, spec, static_cast<wchar_t>(args.template Get<PassedWint>()));
+      if (directive.size == Size::kLong) {
+        return FormatWideChar(sink, directive,
+                              static_cast<wchar_t>(args.template Get<PassedWint>()));
       }
-      return FormatWideChar16(sink, spec, static_cast<WideChar>(args.template Get<int>()));
+      return FormatWideChar16(sink, directive, static_cast<WideChar>(args.template Get<int>()));
     default:  // 's', 'S'
-      if (spec.size == Size::kShort || (spec.size == Size::kNone && spec.conversion == 's')) {
-        FormatBytes(sink, spec, args.template Get<const char*>());
+      if (directive.size == Size::kShort ||
+          (directive.size == Size::kNone && directive.conversion == 's')) {
+        FormatBytes(sink, directive, args.template Get<const char*>());
         return true;
       }
-      if (spec.size == Size::kLong) {
-        return FormatWideText(sink, spec, args.template Get<const wchar_t*>());
+      if (directive.size == Size::kLong) {
+        return FormatWideText(sink, directive, args.template Get<const wchar_t*>());
       }
-      return FormatWideText16(sink, spec, args.template Get<const WideChar*>());
+      return FormatWideText16(sink, directive, args.template Get<const WideChar*>());
   }
 }
 
-// The engine: literal text is copied, each specification is parsed whole, then its '*' values
-// and its argument are read and converted. Stops at the first specification it refuses.
+// The engine: literal text is copied, each directive is parsed whole, then its '*' values
+// and its argument are read and converted. Stops at the first directive it refuses.
 template <typename Args>
 int Run(FormatSink& sink, const char* format, Args& args) {
   const char* p = format;
@@ -326,20 +331,20 @@ int Run(FormatSink& sink, const char* format, Args& args) {
       ++p;
       continue;
     }
-    Spec spec;
-    p = ParseSpec(p, spec);
+    Directive directive;
+    p = ParseDirective(p, directive);
     if (p == nullptr) return -1;
-    if (spec.width_from_argument) {
+    if (directive.width_from_argument) {
       const int width = args.template Get<int>();
       if (width == INT_MIN) return -1;
-      if (width < 0) spec.minus = true;
-      spec.width = width < 0 ? -width : width;
+      if (width < 0) directive.minus = true;
+      directive.width = width < 0 ? -width : width;
     }
-    if (spec.precision_from_argument) {
+    if (directive.precision_from_argument) {
       const int precision = args.template Get<int>();
-      spec.precision = precision < 0 ? -1 : precision;
+      directive.precision = precision < 0 ? -1 : precision;
     }
-    if (!ReadAndConvert(sink, spec, args) || sink.failed()) return -1;
+    if (!ReadAndConvert(sink, directive, args) || sink.failed()) return -1;
   }
   if (sink.failed()) return -1;
   return static_cast<int>(sink.length());

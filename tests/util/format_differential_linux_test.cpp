@@ -1,4 +1,4 @@
-// FormatString's engine against glibc's snprintf over generated specifications and values, in the
+// FormatString's engine against glibc's snprintf over generated directives and values, in the
 // C, a Latin-1 and a UTF-8 locale: every conversion, flag, width, precision and size that both
 // define the same way. Results must be the same text, or a refusal from both. The bounded writer
 // behind _vsnprintf must give a prefix of the same text at any buffer size.
@@ -168,7 +168,7 @@ struct Totals {
   int mismatches = 0;
 };
 
-// One generated specification between literal text, its arguments and both results.
+// One generated directive between literal text, its arguments and both results.
 class DifferentialRun {
  public:
   DifferentialRun(std::uint64_t seed, Totals& totals) : gen_(seed), totals_(totals) {}
@@ -180,32 +180,32 @@ class DifferentialRun {
     const bool is_float = std::strchr("fFeEgGaA", conversion) != nullptr;
     const bool is_text = conversion == 'c' || conversion == 's';
 
-    std::string spec = "%";
+    std::string directive = "%";
     for (const char flag : {'-', '+', ' ', '#', '0'}) {
       // glibc pads %s and %c with spaces under '0'; the engine pads with zeros, as Microsoft does.
       if (flag == '0' && is_text) continue;
-      if (gen_.OneIn(4)) spec += flag;
+      if (gen_.OneIn(4)) directive += flag;
     }
     stars_.clear();
     switch (gen_.Below(6)) {
       case 0:
-        spec += std::to_string(gen_.Below(30));
+        directive += std::to_string(gen_.Below(30));
         break;
       case 1:
-        spec += '*';
+        directive += '*';
         stars_.push_back(gen_.Below(61) - 30);
         break;
       case 2:
-        spec += std::to_string(gen_.Below(400));
+        directive += std::to_string(gen_.Below(400));
         break;
       default:
         break;
     }
     // %a without a precision prints the whole mantissa (Microsoft's form); glibc drops its zeros.
     // %#g gets a written precision, for the oracle below.
-    hash_g_ = (conversion == 'g' || conversion == 'G') && spec.find('#') != std::string::npos;
+    hash_g_ = (conversion == 'g' || conversion == 'G') && directive.find('#') != std::string::npos;
     const bool need_precision = conversion == 'a' || conversion == 'A' || hash_g_;
-    head_ = spec;
+    head_ = directive;
     precision_ = -1;
     if (conversion != 'c' && (need_precision || gen_.OneIn(2))) {
       switch (gen_.Below(need_precision ? 3 : 5)) {
@@ -219,15 +219,15 @@ class DifferentialRun {
           precision_ = 20 + gen_.Below(1200);
           break;
         case 3:
-          spec += ".";
+          directive += ".";
           break;
         default:
-          spec += ".*";
+          directive += ".*";
           stars_.push_back(gen_.Below(46) - 5);
           break;
       }
     }
-    if (precision_ >= 0) spec += "." + std::to_string(precision_);
+    if (precision_ >= 0) directive += "." + std::to_string(precision_);
     std::string size;
     if (is_integer) {
       static const char* const kSizes[] = {"", "hh", "h", "l", "ll", "j", "z", "t"};
@@ -238,13 +238,13 @@ class DifferentialRun {
     } else if (gen_.OneIn(2)) {
       size = "l";
     }
-    spec += size;
-    spec += conversion;
+    directive += size;
+    directive += conversion;
     size_ = size;
     conversion_ = conversion;
     before_ = gen_.OneIn(2) ? "<" : "";
     after_ = std::string(gen_.OneIn(3) ? "%%|" : "") + (gen_.OneIn(2) ? ">" : "");
-    format_ = before_ + spec + after_;
+    format_ = before_ + directive + after_;
 
     if (is_integer) {
       const long long v = gen_.Integer();
@@ -285,7 +285,7 @@ class DifferentialRun {
   // glibc's %#g loses the zeros of a value that rounds up to the next power of ten (999.5 with
   // %#.3g prints 1.e+03, not 1.00e+03), so %#g is checked against the rule C gives for it, on
   // glibc's %e and %f: the exponent X of %.(P-1)e picks %.(P-1-X)f when P > X >= -4, else
-  // %.(P-1)e, with every other part of the specification kept.
+  // %.(P-1)e, with every other part of the directive kept.
   template <typename T>
   std::string HashGOracle(T value) const {
     const int p = precision_ == 0 ? 1 : precision_;

@@ -155,7 +155,7 @@ TEST(FormatStringLanguage, Latin1LocaleEncodesWideTextAndGivesTheDecimalPoint) {
 }
 
 // A format the engine cannot format is an empty result, and nothing behind the refused
-// specification is read: the bad pointer after it is never touched.
+// directive is read: the bad pointer after it is never touched.
 TEST(FormatStringLanguage, RefusedFormatsGiveAnEmptyString) {
   int written = 0;
   const char* const bad = reinterpret_cast<const char*>(1);

@@ -100,9 +100,9 @@ VESK_API NarrowString ToString(const NarrowString& text);
 // multibyte encoding. A null %s or %ws text prints "(null)".
 //
 // The result is an empty string for a null format and for one that cannot be formatted: %n, an
-// unknown conversion, a size the conversion does not take, a cut-off specification, a width or
+// unknown conversion, a size the conversion does not take, a cut-off directive, a width or
 // precision beyond INT_MAX, output longer than INT_MAX bytes, or wide text with a character the
-// locale cannot represent (a lone surrogate included). Arguments behind a refused specification
+// locale cannot represent (a lone surrogate included). Arguments behind a refused directive
 // are never read.
 //
 // The compiler checks the arguments against the C99 forms. The Microsoft sizes and 16-bit wide
