@@ -27,23 +27,6 @@ const Kernels* OwnKernels(Level level) {
   return nullptr;
 }
 
-// The AVX-512 level runs the AVX2 kernels between UTF-16 and UTF-32: its own ones advance by a
-// count computed from the data each step loaded, so every load waits on the previous step, and
-// on the machines measured they ran 5 to 14 times slower than the AVX2 ones (UTF-16 to UTF-32
-// 3.4 against 47 GB/s, UTF-32 to UTF-16 18 against 74). A level never runs slower than a lower
-// one; the AVX-512 kernels stay built, and take these directions back once they are faster.
-const Kernels* Avx512Table() {
-  static const Kernels table = [] {
-    Kernels t = *Avx512Kernels();
-    if (LevelAvailable(Level::kAvx2)) {
-      t.utf16to32 = Avx2Kernels()->utf16to32;
-      t.utf32to16 = Avx2Kernels()->utf32to16;
-    }
-    return t;
-  }();
-  return &table;
-}
-
 }  // namespace
 
 const char* LevelName(Level level) { return cpu::LevelName(level); }
@@ -56,7 +39,7 @@ Level ChosenLevel() { return cpu::Chosen(cpu::Unit::kUnicode); }
 
 const Kernels* LevelTable(Level level) {
   if (!LevelAvailable(level)) return nullptr;
-  return level == Level::kAvx512 ? Avx512Table() : OwnKernels(level);
+  return OwnKernels(level);
 }
 
 bool LevelShortSteps(Level level) {
