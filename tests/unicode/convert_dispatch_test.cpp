@@ -468,6 +468,27 @@ void PlantedFaults(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   }
 }
 
+// Pairs and lone halves at every position across the 32- and 64-unit block edges, alone in BMP
+// text, the text also ending there: a pair cut by a block's end is completed by the next block,
+// or left whole to the scalar core where the source, the target or the next block stops first.
+template <class S, class D>
+void PairsAcrossEdges(AtFn<S, D> fn, Level level, const std::vector<std::vector<S>>& planted) {
+  for (const std::vector<S>& units : planted) {
+    for (std::size_t at = 0; at < 132; ++at) {
+      std::vector<S> src(140, static_cast<S>(0x4E2D));
+      std::copy(units.begin(), units.end(), src.begin() + static_cast<std::ptrdiff_t>(at));
+      std::vector<S> cut(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(at));
+      cut.insert(cut.end(), units.begin(), units.end());
+      for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+        for (std::size_t room : {std::size_t{280}, at, at + 1}) {
+          ExpectSame(fn, level, src, room, mode, "planted pair");
+          ExpectSame(fn, level, cut, room, mode, "planted pair at the end");
+        }
+      }
+    }
+  }
+}
+
 class ConvertFast : public ::testing::TestWithParam<Level> {};
 
 TEST_P(ConvertFast, MatchesScalarOnValidAndRandomText) {
@@ -490,6 +511,20 @@ TEST_P(ConvertFast, MatchesScalarWithFaultsAtBlockEdges) {
   PlantedFaults<U32, U8>(UTF32toUTF8At, L, 14);
   PlantedFaults<U16, U32>(UTF16toUTF32At, L, 15);
   PlantedFaults<U32, U16>(UTF32toUTF16At, L, 16);
+}
+
+TEST_P(ConvertFast, MatchesScalarWithPairsAtBlockEdges) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  const std::vector<std::vector<U16>> u16 = {{0xD83D, 0xDE00},
+                                             {0xD83D, 0xDE00, 0xDBFF, 0xDFFF},
+                                             {0xD83D},
+                                             {0xDE00},
+                                             {0xD83D, 0xD83D, 0xDE00}};
+  PairsAcrossEdges<U16, U32>(UTF16toUTF32At, L, u16);
+  PairsAcrossEdges<U16, U8>(UTF16toUTF8At, L, u16);
+  const std::vector<std::vector<U32>> u32 = {{0x1F600}, {0x10000, 0x10FFFF}, {0xD83D}, {0x110000}};
+  PairsAcrossEdges<U32, U16>(UTF32toUTF16At, L, u32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ConvertFast, ::testing::ValuesIn(FastLevels()), LevelParamName);
