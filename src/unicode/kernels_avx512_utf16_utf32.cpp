@@ -46,16 +46,20 @@ inline std::uint32_t Surrogates16(__m512i u) {
 
 // Sixteen UTF-32 lanes u of a UTF-16 block, with `before` the unit before each lane: the lanes
 // in `lo` (low surrogates) take the character of their pair, and the lanes in `keep` are packed
-// to d.
+// to d; with `whole`, all sixteen lanes are stored (the caller overwrites the ones after them).
 inline void StorePairs(VeskUTF32* d, __m512i u, __m512i before, std::uint32_t lo,
-                       std::uint32_t keep) {
+                       std::uint32_t keep, bool whole) {
   // ((h - D800) << 10) + (l - DC00) + 10000 = (h << 10) + l - 35FDC00.
   const __m512i v =
       _mm512_mask_sub_epi32(u, static_cast<__mmask16>(lo),
                             _mm512_add_epi32(_mm512_slli_epi32(before, 10), u), Set32(0x35FDC00));
   const __mmask16 k = static_cast<__mmask16>(keep);
-  _mm512_mask_storeu_epi32(d, static_cast<__mmask16>(LowBits32(Pop32(k))),
-                           _mm512_maskz_compress_epi32(k, v));
+  const __m512i packed = _mm512_maskz_compress_epi32(k, v);
+  if (whole) {
+    _mm512_storeu_si512(d, packed);
+  } else {
+    _mm512_mask_storeu_epi32(d, static_cast<__mmask16>(LowBits32(Pop32(k))), packed);
+  }
 }
 
 // No surrogate and nothing above 10FFFF in sixteen UTF-32 lanes.
@@ -73,13 +77,18 @@ inline __m512i PairLanes(__m512i v, unsigned supp) {
   return _mm512_mask_mov_epi32(v, static_cast<__mmask16>(supp), pair);
 }
 
-// Sixteen valid UTF-32 lanes as UTF-16 at d; returns the units written (16 to 32).
-inline int PutPairs(VeskUTF16* d, __m512i v) {
+// Sixteen valid UTF-32 lanes as UTF-16 at d; returns the units written (16 to 32). With
+// `whole`, all 32 units of the vector are stored (the caller overwrites the ones after them).
+inline int PutPairs(VeskUTF16* d, __m512i v, bool whole) {
   const unsigned supp = _mm512_test_epi32_mask(v, Set32(0xFFFF0000u));
   const std::uint32_t keep = 0x55555555u | _pdep_u32(supp, 0xAAAAAAAAu);
   const int count = 16 + Pop32(supp);
-  _mm512_mask_storeu_epi16(d, LowBits32(count),
-                           _mm512_maskz_compress_epi16(keep, PairLanes(v, supp)));
+  const __m512i packed = _mm512_maskz_compress_epi16(keep, PairLanes(v, supp));
+  if (whole) {
+    _mm512_storeu_si512(d, packed);
+  } else {
+    _mm512_mask_storeu_epi16(d, LowBits32(count), packed);
+  }
   return count;
 }
 
@@ -103,8 +112,8 @@ inline void LastBlock16(const VeskUTF16*& s, VeskUTF32*& d, __m512i u, std::ptrd
   const __m512i u0 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(u));
   const __m512i u1 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(u, 1));
   const int c0 = Pop32(keep & 0xFFFF);
-  StorePairs(d, u0, _mm512_alignr_epi32(u0, prev1, 15), lo, keep);
-  StorePairs(d + c0, u1, _mm512_alignr_epi32(u1, u0, 15), lo >> 16, keep >> 16);
+  StorePairs(d, u0, _mm512_alignr_epi32(u0, prev1, 15), lo, keep, false);
+  StorePairs(d + c0, u1, _mm512_alignr_epi32(u1, u0, 15), lo >> 16, keep >> 16, false);
   d += Pop32(keep);
   // Up to lane p, less a high surrogate in lane p - 1 (for p = 0: the carried one).
   s += p - static_cast<std::ptrdiff_t>((want >> p) & 1);
@@ -168,8 +177,10 @@ void Utf16To32Blocks(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& 
     const __m512i u1 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(u, 1));
     const std::uint32_t keep = ~hi;
     const int c0 = Pop32(keep & 0xFFFF);
-    StorePairs(d, u0, _mm512_alignr_epi32(u0, prev1, 15), lo, keep);
-    StorePairs(d + c0, u1, _mm512_alignr_epi32(u1, u0, 15), lo >> 16, keep >> 16);
+    // A whole block gives at least 16 units (at most 16 high surrogates), so the second store
+    // covers what the first one stores after its c0 units; both fit in the 32 units of room.
+    StorePairs(d, u0, _mm512_alignr_epi32(u0, prev1, 15), lo, keep, true);
+    StorePairs(d + c0, u1, _mm512_alignr_epi32(u1, u0, 15), lo >> 16, keep >> 16, false);
     d += Pop32(keep);
     carry = hi >> 31;
     prev1 = u1;
@@ -226,9 +237,10 @@ void Utf32To16Blocks(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& 
         continue;
       }
       if (de - d < 64 || !Utf32Valid(a) || !Utf32Valid(b)) break;
-      const int ca = PutPairs(d, a);
-      d += ca;
-      d += PutPairs(d, b);
+      // Each half gives at least 16 units, so the second store covers what the first one stores
+      // after its units; both fit in the 64 units of room.
+      d += PutPairs(d, a, true);
+      d += PutPairs(d, b, false);
       s += 32;
     }
     const std::ptrdiff_t avail = se - s;
