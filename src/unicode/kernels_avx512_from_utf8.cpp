@@ -185,7 +185,14 @@ void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, V
                    _mm512_extracti64x4_epi64(w.b2, 1), static_cast<std::uint32_t>(w.l2 >> 32),
                    static_cast<std::uint32_t>(w.l3 >> 32), static_cast<std::uint32_t>(w.l4 >> 32),
                    k1 & ~static_cast<std::uint32_t>(w.lead >> 32));
-    _mm512_mask_storeu_epi16(d, LowBits32(c0), _mm512_maskz_compress_epi16(k0, out0));
+    // When the window gives at least 32 units, the second store covers whatever the first one
+    // stores after its c0 units, so the first one may store all 32 lanes.
+    const __m512i p0 = _mm512_maskz_compress_epi16(k0, out0);
+    if (c0 + c1 >= 32) {
+      _mm512_storeu_si512(d, p0);
+    } else {
+      _mm512_mask_storeu_epi16(d, LowBits32(c0), p0);
+    }
     _mm512_mask_storeu_epi16(d + c0, LowBits32(c1), _mm512_maskz_compress_epi16(k1, out1));
     s += w.used;
     d += c0 + c1;
