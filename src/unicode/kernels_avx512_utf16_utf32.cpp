@@ -2,8 +2,9 @@
 //
 // Both take blocks of 32 source units, loaded whole at a fixed advance, so no load waits on the
 // result of the step before it. A block without surrogates (UTF-16) or without anything above
-// FFFF (UTF-32) is widened or narrowed whole. Past several MiB of output such blocks go out with
-// streaming stores from a 64-byte boundary of the target on, so the lines they fill are not read.
+// FFFF (UTF-32) is widened or narrowed whole. Past several MiB of output, long runs of such blocks
+// go out with streaming stores from a 64-byte boundary of the target on, so the lines they fill
+// are not read.
 #include "unicode/kernels_avx512.h"
 
 namespace vesk {
@@ -11,8 +12,11 @@ namespace unicode {
 namespace avx512 {
 namespace {
 
-// Output at least this large (in bytes) bypasses the caches.
+// Output at least this large (in bytes) bypasses the caches, once a run of whole blocks has
+// gone on for kWarmUnits source units: runs in mixed text stay far below, so they never mix
+// streaming and ordinary stores on neighbouring lines.
 constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
+constexpr std::ptrdiff_t kWarmUnits = 4096;
 
 inline bool Streams(std::size_t out_bytes, const void* d, std::size_t unit) {
   return out_bytes >= kStreamBytes && reinterpret_cast<std::uintptr_t>(d) % unit == 0;
@@ -136,6 +140,7 @@ void Utf16To32Blocks(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& 
   VeskUTF32* d = target;
   __m512i prev1 = _mm512_setzero_si512();  // the upper 16 lanes of the block before, widened
   std::uint32_t carry = 0;
+  [[maybe_unused]] std::ptrdiff_t run = 0;  // units of the current run of whole blocks
   for (;;) {
     const std::ptrdiff_t avail = se - s;
     if (avail < 32 || de - d < 32) {
@@ -150,21 +155,31 @@ void Utf16To32Blocks(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& 
     const std::uint32_t sur = Surrogates16(u);
     if ((sur | carry) == 0) {
       if constexpr (kStream) {
-        const std::ptrdiff_t line = ToLine(d, sizeof(VeskUTF32));
-        if (line != 0) {
-          _mm512_mask_storeu_epi32(d, static_cast<__mmask16>(LowBits32(line)),
-                                   _mm512_cvtepu16_epi32(_mm512_castsi512_si256(u)));
-          s += line;
-          d += line;
+        if (run < kWarmUnits) {
+          run += 32;
+        } else {
+          const std::ptrdiff_t line = ToLine(d, sizeof(VeskUTF32));
+          if (line != 0) {
+            _mm512_mask_storeu_epi32(d, static_cast<__mmask16>(LowBits32(line)),
+                                     _mm512_cvtepu16_epi32(_mm512_castsi512_si256(u)));
+            s += line;
+            d += line;
+            continue;
+          }
+          Put512<true>(d, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(u)));
+          Put512<true>(d + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(u, 1)));
+          s += 32;
+          d += 32;
           continue;
         }
       }
-      Put512<kStream>(d, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(u)));
-      Put512<kStream>(d + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(u, 1)));
+      Put512<false>(d, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(u)));
+      Put512<false>(d + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(u, 1)));
       s += 32;
       d += 32;
       continue;
     }
+    run = 0;
     const std::uint32_t hi =
         _mm512_cmpeq_epi16_mask(_mm512_and_si512(u, Set16(0xFC00)), Set16(0xD800));
     const std::uint32_t lo = sur & ~hi;
@@ -215,6 +230,7 @@ void Utf32To16Blocks(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& 
       0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
       32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62};
   const __m512i low_halves = _mm512_load_si512(kLowHalves);
+  [[maybe_unused]] std::ptrdiff_t run = 0;  // units of the current run of whole blocks
   for (;;) {
     while (se - s >= 32 && de - d >= 32) {
       const __m512i a = Load2x256(s);
@@ -223,19 +239,28 @@ void Utf32To16Blocks(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& 
       const std::uint32_t big = _mm512_test_epi32_mask(_mm512_or_si512(a, b), Set32(0xFFFF0000u));
       if ((big | Surrogates16(x)) == 0) {
         if constexpr (kStream) {
-          const std::ptrdiff_t line = ToLine(d, sizeof(VeskUTF16));
-          if (line != 0) {
-            _mm512_mask_storeu_epi16(d, LowBits32(line), x);
-            s += line;
-            d += line;
+          if (run < kWarmUnits) {
+            run += 32;
+          } else {
+            const std::ptrdiff_t line = ToLine(d, sizeof(VeskUTF16));
+            if (line != 0) {
+              _mm512_mask_storeu_epi16(d, LowBits32(line), x);
+              s += line;
+              d += line;
+              continue;
+            }
+            Put512<true>(d, x);
+            s += 32;
+            d += 32;
             continue;
           }
         }
-        Put512<kStream>(d, x);
+        Put512<false>(d, x);
         s += 32;
         d += 32;
         continue;
       }
+      run = 0;
       if (de - d < 64 || !Utf32Valid(a) || !Utf32Valid(b)) break;
       // Each half gives at least 16 units, so the second store covers what the first one stores
       // after its units; both fit in the 64 units of room.
