@@ -232,6 +232,22 @@ void Utf32To16Blocks(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& 
   const __m512i low_halves = _mm512_load_si512(kLowHalves);
   [[maybe_unused]] std::ptrdiff_t run = 0;  // units of the current run of whole blocks
   for (;;) {
+    if constexpr (!kStream) {
+      // Two blocks a round while both are narrowed whole: one test and one branch for both.
+      while (se - s >= 64 && de - d >= 64) {
+        const __m512i a = Load2x256(s), b = Load2x256(s + 16);
+        const __m512i c = Load2x256(s + 32), e = Load2x256(s + 48);
+        const __m512i x = _mm512_permutex2var_epi16(a, low_halves, b);
+        const __m512i y = _mm512_permutex2var_epi16(c, low_halves, e);
+        const std::uint32_t big = _mm512_test_epi32_mask(
+            _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, e)), Set32(0xFFFF0000u));
+        if ((big | Surrogates16(x) | Surrogates16(y)) != 0) break;
+        _mm512_storeu_si512(d, x);
+        _mm512_storeu_si512(d + 32, y);
+        s += 64;
+        d += 64;
+      }
+    }
     while (se - s >= 32 && de - d >= 32) {
       const __m512i a = Load2x256(s);
       const __m512i b = Load2x256(s + 16);
