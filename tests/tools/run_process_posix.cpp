@@ -4,16 +4,19 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,51 @@ bool HoldsTemporaryFile(const std::string& folder) {
   }
   ::closedir(dir);
   return found;
+}
+
+// A copy of `program` and of the build's modules in a fresh folder that everybody may read,
+// made once per process: a child that drops to nobody may not reach the build tree (a clone in
+// root's home, mode 0700, say). Removed when the process ends.
+std::string g_copy_folder;
+std::vector<std::string> g_copied;
+
+void RemoveCopies() {
+  for (const std::string& path : g_copied) ::unlink(path.c_str());
+  if (!g_copy_folder.empty()) ::rmdir(g_copy_folder.c_str());
+}
+
+bool CopyFile(const std::string& from, const std::string& to, mode_t mode) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  {
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    if (!out) return false;
+  }
+  g_copied.push_back(to);
+  return ::chmod(to.c_str(), mode) == 0;
+}
+
+// The folder holding the copy of `program`, and the modules the copy loads; empty on failure.
+std::string ReachableCopy(const std::string& folder, const std::string& program) {
+  if (g_copy_folder.empty()) {
+    char name[] = "/tmp/vesk_tool_XXXXXX";
+    if (::mkdtemp(name) == nullptr || ::chmod(name, 0755) != 0) return "";
+    g_copy_folder = name;
+    std::atexit(RemoveCopies);
+    if (DIR* dir = ::opendir((folder + "../lib").c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        if (file.size() > 3 && file.compare(file.size() - 3, 3, ".so") == 0) {
+          CopyFile(folder + "../lib/" + file, g_copy_folder + "/" + file, 0644);
+        }
+      }
+      ::closedir(dir);
+    }
+  }
+  const std::string copy = g_copy_folder + "/" + program;
+  if (::access(copy.c_str(), X_OK) != 0 && !CopyFile(folder + program, copy, 0755)) return "";
+  return g_copy_folder;
 }
 
 }  // namespace
@@ -82,7 +130,11 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
       options.output_path.empty() ? TempPath("proc_out") : options.output_path;
   const std::string err_path = TempPath("proc_err");
   if (options.input_path.empty()) WriteFileBytes(in_path, input);
-  const std::string exe = ExecutableFolder() + program;
+  const passwd* nobody = options.unprivileged && ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  // Dropped to nobody, the child runs a copy that nobody can reach, with the copied modules.
+  const std::string copy_folder =
+      nobody != nullptr ? ReachableCopy(ExecutableFolder(), program) : "";
+  const std::string exe = (copy_folder.empty() ? ExecutableFolder() : copy_folder + "/") + program;
   std::vector<char*> argv;
 #if defined(VESK_TEST_EMULATOR)
   // A cross build's programs start through the emulator that runs this test.
@@ -94,7 +146,6 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   argv.push_back(const_cast<char*>(exe.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const passwd* nobody = options.unprivileged && ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
   ProcessResult result;
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -105,6 +156,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (!options.locale.empty()) ::setenv("LC_ALL", options.locale.c_str(), 1);
+    if (!copy_folder.empty()) ::setenv("LD_LIBRARY_PATH", copy_folder.c_str(), 1);
     // Root's supplementary groups go too, or the child could write where nobody cannot.
     if (nobody != nullptr && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
                               ::setuid(nobody->pw_uid) != 0)) {
