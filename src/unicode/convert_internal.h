@@ -71,8 +71,7 @@ const Kernels* Avx2Kernels();
 const Kernels* Avx512Kernels();
 const Kernels* NeonKernels();
 
-// The dispatch table of a level: its own kernels, or for a direction where a lower level's kernel
-// is faster, that one. Null when the level is not available.
+// The dispatch table of a level: its own kernels. Null when the level is not available.
 const Kernels* LevelTable(Level level);
 // What the exported converters run: LevelTable(ChosenLevel()) (never null: the scalar level has a
 // table without kernels) and LevelShortSteps(ChosenLevel()), found once.
