@@ -48,15 +48,13 @@ void RemoveCopies() {
 }
 
 bool CopyFile(const std::string& from, const std::string& to, mode_t mode) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  {
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!out) return false;
-  }
+  bool exists = false;
+  const std::string bytes = ReadFileBytes(from, &exists);
+  if (!exists) return false;
+  WriteFileBytes(to, bytes);
   g_copied.push_back(to);
-  return ::chmod(to.c_str(), mode) == 0;
+  // The copy must be whole: a short write would start a program cut off somewhere.
+  return ReadFileBytes(to, nullptr).size() == bytes.size() && ::chmod(to.c_str(), mode) == 0;
 }
 
 // The folder holding the copy of `program`, and the modules the copy loads; empty on failure.
