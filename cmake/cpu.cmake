@@ -1,11 +1,13 @@
-# The processor side of the build for every vectorised unit (the conversion engine, RC6):
+# The processor side of the build for every vectorised unit (the conversion engine, RC6, the
+# text unit's copy):
 #
 #   VESK_CPU_X86              ON when this build has the x86 kernels (x86 target, GCC or Clang)
 #   VESK_CPU_ARM64            ON when this build has the NEON kernels (AArch64 target, GCC or
 #                             Clang)
 #   vesk_cpu_kernel(<set> <files...>)
 #                             compiles the files with one instruction-set option set:
-#                             sse, avx2, avx512 (the engine's), avx2-only, avx512f (RC6's); the
+#                             sse, avx2, avx512 (the engine's), avx2-only, avx512f (RC6's),
+#                             sse2, avx2-only, avx512bw (the text unit's); the
 #                             NEON kernels need none (Advanced SIMD is the AArch64 baseline)
 #   vesk_cpu_use(<target>)    builds the dispatch layer (src/cpu) into a target
 #   VESK_TEST_LEVELS          the levels this machine runs, one ctest run each for the tests that
@@ -43,6 +45,8 @@ set(VESK_CPU_OPTIONS_avx512 -mavx512f -mavx512bw -mavx512vl -mavx512vbmi -mavx51
     -mbmi2 ${_vesk_realign} ${_vesk_avx512_quiet})
 set(VESK_CPU_OPTIONS_avx2-only -mavx2)
 set(VESK_CPU_OPTIONS_avx512f -mavx512f)
+set(VESK_CPU_OPTIONS_sse2 -msse2 ${_vesk_realign})
+set(VESK_CPU_OPTIONS_avx512bw -mavx512f -mavx512bw ${_vesk_realign} ${_vesk_avx512_quiet})
 
 function(vesk_cpu_kernel set)
   if(NOT DEFINED VESK_CPU_OPTIONS_${set})

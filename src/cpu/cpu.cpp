@@ -41,19 +41,23 @@ constexpr std::uint32_t kNeeds[kUnitCount][kLevelCount] = {
     // RC6: its scalar code below AVX2 (the SSE level only where there is one), then AVX2 and the
     // AVX-512 foundation alone; NEON.
     {0, 0, kX86, kX86 | kAvx2, kX86 | kAvx512F, kArm64 | kNeon},
+    // Text: its portable code at the scalar and NEON levels, then SSE2, AVX2 and the AVX-512
+    // foundation with the byte forms.
+    {0, 0, kX86 | kSse2, kX86 | kAvx2, kX86 | kAvx512F | kAvx512Bw, kArm64 | kNeon},
 };
 
 // Name of the code each unit runs at each level.
 constexpr const char* kCodeNames[kUnitCount][kLevelCount] = {
     {"scalar", "portable", "sse", "avx2", "avx512", "neon"},
     {"scalar", "scalar", "scalar", "avx2", "avx512", "neon"},
+    {"portable", "portable", "sse", "avx2", "avx512", "portable"},
 };
 
 std::atomic<std::uint32_t> g_features{0};
 // -1 until read; otherwise Request * kLevelCount + level.
 std::atomic<int> g_request{-1};
 // -1 until found; otherwise the level.
-std::atomic<int> g_chosen[kUnitCount] = {-1, -1};
+std::atomic<int> g_chosen[kUnitCount] = {-1, -1, -1};
 
 std::uint32_t DetectFeatures() {
   std::uint32_t f = 0;
@@ -126,7 +130,16 @@ std::uint32_t Features() {
   return f & ~kKnown;
 }
 
-const char* UnitName(Unit unit) { return unit == Unit::kRc6 ? "rc6" : "unicode"; }
+const char* UnitName(Unit unit) {
+  switch (unit) {
+    case Unit::kRc6:
+      return "rc6";
+    case Unit::kText:
+      return "text";
+    default:
+      return "unicode";
+  }
+}
 
 bool Runs(Unit unit, Level level, std::uint32_t features) {
   const int u = static_cast<int>(unit);

@@ -55,14 +55,16 @@ std::uint32_t Features();
 enum class Unit : int {
   kUnicode = 0,  // the conversion engine
   kRc6 = 1,      // the RC6 buffer transforms
+  kText = 2,     // the text utilities' copy that stops at a NUL (Trim)
 };
-constexpr int kUnitCount = 2;
+constexpr int kUnitCount = 3;
 const char* UnitName(Unit unit);
 
 // True when this build has code of the unit for the level and a processor with `features` runs
 // it. A level for which a unit has no kernels of its own runs that unit's code of the next lower
-// level (RC6 has no portable or SSE kernels: there it runs its scalar code), so such a level is
-// available whenever that lower one is. The x86 levels exist only in builds with the x86 kernels,
+// level (RC6 has no portable or SSE kernels: there it runs its scalar code; the text unit has no
+// NEON kernel: there it runs its portable code), so such a level is available whenever that lower
+// one is. The x86 levels exist only in builds with the x86 kernels,
 // NEON only in AArch64 builds.
 bool Runs(Unit unit, Level level, std::uint32_t features);
 // Name of the code the unit runs at the level ("scalar" for RC6 at the SSE level).

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "util/byte_words.h"
+#include "util/copy_to_nul.h"
 #include "util/text_fill.h"
 #include "vesk/util/text.h"
 
@@ -17,48 +17,6 @@ namespace {
 
 inline bool IsSpace(const unsigned short* classes, unsigned char b) {
   return (classes[b] & platform::kSpaceClass) != 0;
-}
-
-// Long texts go in pieces that stay in the cache between the search and the copy.
-constexpr std::size_t kPiece = 32 * 1024;
-// Up to this length the copy is done here.
-constexpr std::size_t kShort = 64;
-
-// Copies in[0..n) to out up to the first NUL byte; returns the number of bytes before it, or n.
-// out[0..n) may be written beyond that count.
-inline std::size_t CopyToNul(char* out, const char* in, std::size_t n) {
-  if (n <= kShort) {
-    // A few words in place, without a call.
-    std::size_t i = 0;
-    for (; i + sizeof(words::Word) <= n; i += sizeof(words::Word)) {
-      const words::Word w = words::Load(in + i);
-      if (words::HasZero(w)) break;
-      words::Store(out + i, w);
-    }
-    for (; i < n && in[i] != '\0'; ++i) {
-      out[i] = in[i];
-    }
-    return i;
-  }
-#if defined(__GLIBC__)
-  if (n < 2 * kPiece) {
-    // One pass that stops at the NUL (and pads the rest of out with NULs).
-    return static_cast<std::size_t>(::stpncpy(out, in, n) - out);
-  }
-#endif
-  std::size_t done = 0;
-  while (done < n) {
-    const std::size_t piece = n - done < kPiece ? n - done : kPiece;
-    const void* nul = std::memchr(in + done, 0, piece);
-    if (nul != nullptr) {
-      const std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(nul) - in);
-      std::memcpy(out + done, in + done, kept - done);
-      return kept;
-    }
-    std::memcpy(out + done, in + done, piece);
-    done += piece;
-  }
-  return n;
 }
 
 }  // namespace

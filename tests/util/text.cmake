@@ -1,4 +1,4 @@
-vesk_add_test(text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
+vesk_add_test(text_test EVERY_LEVEL SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
 # Runs the exported overloads against the C runtime procedure; the POSIX runtime shims come from
 # the platform layer, which keeps no state of its own for them.
 vesk_add_test(parse_string_diff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/parse_string_diff_test.cpp
@@ -15,3 +15,5 @@ if(NOT WIN32)
   vesk_add_test(format_differential_linux_test INTERNAL
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/format_differential_linux_test.cpp)
 endif()
+# Trim's copy kernels, each forced, against a plain model.
+vesk_add_test(copy_to_nul_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/copy_to_nul_test.cpp INTERNAL)

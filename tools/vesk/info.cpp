@@ -18,7 +18,8 @@ namespace {
 std::string CpuFastPaths() {
   using namespace vesk::cpu;
   return std::string("unicode ") + CodeName(Unit::kUnicode, Chosen(Unit::kUnicode)) + ", rc6 " +
-         CodeName(Unit::kRc6, Chosen(Unit::kRc6));
+         CodeName(Unit::kRc6, Chosen(Unit::kRc6)) + ", text " +
+         CodeName(Unit::kText, Chosen(Unit::kText));
 }
 
 std::string CpuLevel() {
