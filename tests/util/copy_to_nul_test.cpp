@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -61,7 +62,8 @@ void ExpectCopy(Kernel kernel, const std::vector<char>& text, std::size_t align)
   const std::size_t expected = Model(text.data(), n);
   const std::size_t got = kernel(out, in.get(), n);
   ASSERT_EQ(got, expected) << "length " << n << ", target alignment " << align;
-  ASSERT_EQ(std::memcmp(out, text.data(), got), 0) << "length " << n << ", alignment " << align;
+  ASSERT_TRUE(std::equal(out, out + got, text.begin()))
+      << "length " << n << ", alignment " << align;
   for (char* p = target.data(); p < out; ++p) {
     ASSERT_EQ(*p, kCanary) << "written before the target, length " << n << ", alignment " << align;
   }
