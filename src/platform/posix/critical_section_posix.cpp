@@ -4,8 +4,8 @@
 // The word packs the holder's thread id (low half, 0 when free) and, in its high half, whether
 // threads sleep on the lock. Taking the lock is one compare-exchange that writes the holder's
 // id, leaving it one compare-exchange back to 0, so the holder writes nothing else while it
-// holds the lock on a first entry. Threads that find the lock taken poll it by reading only
-// for a short while, then mark the high half and sleep on it with a futex; the leave that finds
+// holds the lock on a first entry. Threads that find the lock taken (after kSpins polls that
+// only read) mark the high half and sleep on it with a futex; the leave that finds
 // the mark wakes one of them, which takes the lock again with the mark set (other sleepers may
 // be left). The depth counts the entries beyond the first; only the holder writes it, and only
 // when it enters again or leaves a level it entered again.
@@ -25,10 +25,13 @@ namespace {
 constexpr std::uint64_t kOwnerMask = 0xFFFFFFFFu;
 constexpr std::uint64_t kSleepers = std::uint64_t{1} << 32;
 
-// Polls of a held lock before going to sleep. Measured on 2 and 8 contending threads: 0 and 4
-// polls are even with the best peers, 16 and 100 make the round 1.3 to 2.4 times slower, as
-// pollers take the line from the holder that is about to leave.
-constexpr int kSpins = 4;
+// Polls of a held lock before going to sleep. Measured on 2 and 8 contending threads: on a quiet
+// machine 0 and 4 polls are even with the best peers, 16 and 100 make the round 1.3 to 2.4 times
+// slower, as pollers take the line from the holder that is about to leave; on a busy one (more
+// runnable threads than processors) 0 polls make the 8-thread round 10 to 20 % faster than 4, as
+// a poller also takes processor time from the holder. So a thread that finds the lock held
+// marks it and sleeps at once.
+constexpr int kSpins = 0;
 
 struct CriticalSectionState {
   // Only the holder stores its own id here, so a thread that reads its own id holds the lock,
