@@ -84,6 +84,10 @@ TEST(CpuLevels, ResolveTakesTheRequestWhenItRunsAndOtherwiseTheBest) {
       {Unit::kRc6, sse, Level::kAvx512, true, Level::kSse},  // lacking: the best runs
       {Unit::kRc6, avx512, Level::kSse, true, Level::kSse},  // RC6's scalar code
       {Unit::kRc6, avx512, Level::kPortable, true, Level::kPortable},
+      {Unit::kText, avx512, none, false, Level::kAvx512},
+      {Unit::kText, avx512f, none, false, Level::kAvx2},  // the text copy needs the byte forms
+      {Unit::kText, cpu::kSse2, none, false, Level::kSse},
+      {Unit::kText, 0, none, false, Level::kPortable},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cpu::Resolve(c.unit, c.asked ? &c.requested : nullptr, c.features), c.expected)
@@ -93,7 +97,8 @@ TEST(CpuLevels, ResolveTakesTheRequestWhenItRunsAndOtherwiseTheBest) {
   EXPECT_STREQ(cpu::CodeName(Unit::kRc6, Level::kSse), "scalar");
   EXPECT_STREQ(cpu::CodeName(Unit::kRc6, Level::kAvx512), "avx512");
   EXPECT_STREQ(cpu::CodeName(Unit::kUnicode, Level::kSse), "sse");
-  for (Unit u : {Unit::kUnicode, Unit::kRc6}) {  // an x86 build has no NEON code
+  EXPECT_STREQ(cpu::CodeName(Unit::kText, Level::kNeon), "portable");
+  for (Unit u : {Unit::kUnicode, Unit::kRc6, Unit::kText}) {  // an x86 build has no NEON code
     EXPECT_FALSE(cpu::Runs(u, Level::kNeon, ~std::uint32_t{0})) << cpu::UnitName(u);
   }
 }
@@ -121,6 +126,7 @@ TEST(CpuLevels, ResolveOnAArch64TakesNeonAndNoX86Level) {
       {Unit::kRc6, cpu::kNeon, none, false, Level::kNeon},
       {Unit::kRc6, cpu::kNeon, Level::kSse, true, Level::kNeon},
       {Unit::kRc6, 0, none, false, Level::kPortable},
+      {Unit::kText, cpu::kNeon, none, false, Level::kNeon},  // its portable code
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cpu::Resolve(c.unit, c.asked ? &c.requested : nullptr, c.features), c.expected)
@@ -212,7 +218,7 @@ TEST(CpuChoice, FollowsTheOverrideReadOnce) {
   if (asked) {
     EXPECT_EQ(cpu::RequestedLevel(), requested);
   }
-  for (Unit u : {Unit::kUnicode, Unit::kRc6}) {
+  for (Unit u : {Unit::kUnicode, Unit::kRc6, Unit::kText}) {
     const Level chosen = cpu::Chosen(u);
     EXPECT_EQ(chosen, cpu::Resolve(u, asked ? &requested : nullptr, cpu::Features()));
     EXPECT_TRUE(cpu::Runs(u, chosen, cpu::Features()));
