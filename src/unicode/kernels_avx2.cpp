@@ -510,25 +510,462 @@ inline void AsciiRun(const VeskUTF8*& s, const VeskUTF8* se, D*& d, D* de) {
   }
 }
 
-// UTF-8 to UTF-16 or UTF-32: runs of 32 ASCII bytes, and windows of characters of any length.
+// Steps of the block decoder. A 12-bit mask of character ends (bit i: byte i is the last of a
+// character) names how the next characters are gathered from the 16 bytes at the step: six of
+// one or two bytes into 16-bit lanes (last byte low, lead high), else four of up to three bytes,
+// else three of up to four bytes, into 32-bit lanes (last byte first, unused bytes zero). Rows
+// 0-63, 64-144 and 145-208 hold the three kinds' shuffles, by the characters' lengths; `step`
+// gives the row and (in the high byte) the bytes the step takes, 0 where no step fits, which
+// cannot happen in well-formed text. `six` and `four` give the row of six or four characters
+// for the masks whose first six are of at most two bytes, or first four of at most three.
+struct Utf8Steps {
+  unsigned char shuffle[209][16];
+  std::uint16_t step[4096];
+  unsigned char six[4096];
+  unsigned char four[4096];
+  constexpr Utf8Steps() : shuffle(), step(), six(), four() {
+    for (int r = 0; r < 209; ++r) {
+      for (int j = 0; j < 16; ++j) shuffle[r][j] = 0x80;
+    }
+    for (int p = 0; p < 64; ++p) {
+      int at = 0;
+      for (int k = 0; k < 6; ++k) {
+        const int len = 1 + ((p >> k) & 1);
+        for (int b = 0; b < len; ++b) shuffle[p][2 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
+        at += len;
+      }
+    }
+    for (int q = 0; q < 81; ++q) {
+      int at = 0, x = q;
+      for (int k = 0; k < 4; ++k, x /= 3) {
+        const int len = 1 + x % 3;
+        for (int b = 0; b < len; ++b) {
+          shuffle[64 + q][4 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
+        }
+        at += len;
+      }
+    }
+    for (int q = 0; q < 64; ++q) {
+      int at = 0, x = q;
+      for (int k = 0; k < 3; ++k, x /= 4) {
+        const int len = 1 + x % 4;
+        for (int b = 0; b < len; ++b) {
+          shuffle[145 + q][4 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
+        }
+        at += len;
+      }
+    }
+    for (int m = 0; m < 4096; ++m) {
+      int len[12] = {};
+      int n = 0, last = -1;
+      for (int i = 0; i < 12; ++i) {
+        if ((m >> i) & 1) {
+          len[n++] = i - last;
+          last = i;
+        }
+      }
+      auto fits = [&](int count, int longest) {
+        if (n < count) return false;
+        for (int k = 0; k < count; ++k) {
+          if (len[k] > longest) return false;
+        }
+        return true;
+      };
+      auto bytes = [&](int count) {
+        int t = 0;
+        for (int k = 0; k < count; ++k) t += len[k];
+        return t;
+      };
+      if (fits(6, 2)) {
+        for (int k = 0; k < 6; ++k) six[m] = static_cast<unsigned char>(six[m] | (len[k] - 1) << k);
+      }
+      if (fits(4, 3)) {
+        int row = 0;
+        for (int k = 3; k >= 0; --k) row = row * 3 + len[k] - 1;
+        four[m] = static_cast<unsigned char>(64 + row);
+      }
+      int row = 0, taken = 0;
+      if (fits(6, 2)) {
+        for (int k = 0; k < 6; ++k) row |= (len[k] - 1) << k;
+        taken = bytes(6);
+      } else if (fits(4, 3)) {
+        for (int k = 3; k >= 0; --k) row = row * 3 + len[k] - 1;
+        row += 64;
+        taken = bytes(4);
+      } else if (fits(3, 4)) {
+        for (int k = 2; k >= 0; --k) row = row * 4 + len[k] - 1;
+        row += 145;
+        taken = bytes(3);
+      }
+      step[m] = static_cast<std::uint16_t>(row | (taken << 8));
+    }
+  }
+};
+constexpr Utf8Steps kUtf8Steps{};
+
+// Output of the block decoder: one pending step of up to eight units in the low lanes of a
+// vector (16 bytes for UTF-16, 32 for UTF-32), stored whole when the next step comes, which
+// starts where its units end and so overwrites the lanes past them. The last is stored exactly
+// by Finish. Whoever stores after Plain() must store at least one vector's width.
+template <class D>
+class StepWriter {
+  using V = typename Group<sizeof(D) * 8>::type;
+
+ public:
+  explicit StepWriter(D* d) : d_(d) {}
+  D* cursor() const { return d_ + n_; }
+  void Step(V v, int n) {
+    Flush();
+    v_ = v;
+    n_ = n;
+  }
+  D* Plain() {
+    Flush();
+    return d_;
+  }
+  void Resume(D* d) { d_ = d; }
+  D* Finish() {
+    if (n_ != 0) {
+      alignas(32) D buf[32 / sizeof(D)];
+      StoreGroup(buf, v_);
+      std::memcpy(d_, buf, static_cast<std::size_t>(n_) * sizeof(D));
+      d_ += n_;
+      n_ = 0;
+    }
+    return d_;
+  }
+
+ private:
+  void Flush() {
+    if (n_ == 0) return;
+    StoreGroup(d_, v_);
+    d_ += n_;
+    n_ = 0;
+  }
+  D* d_;
+  V v_{};
+  int n_ = 0;
+};
+
+// 128-bit constants per 16-bit and 32-bit lane, loaded from memory (GCC would otherwise build
+// them from general registers inside the loops).
+template <std::uint32_t kV>
+struct LaneConst {
+  alignas(32) static constexpr std::uint32_t v[8] = {kV, kV, kV, kV, kV, kV, kV, kV};
+};
+template <std::uint32_t kV>
+inline __m128i Lanes32() {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(LaneConst<kV>::v));
+}
+template <std::uint32_t kV>
+inline __m128i Lanes16() {
+  return Lanes32<kV | (kV << 16)>();
+}
+template <std::uint32_t kV>
+inline __m256i Wide32() {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneConst<kV>::v));
+}
+template <std::uint32_t kV>
+inline __m256i Wide16() {
+  return Wide32<kV | (kV << 16)>();
+}
+template <std::uint32_t kV>
+inline __m256i Wide8() {
+  return Wide32<kV * 0x01010101u>();
+}
+
+// Values of four characters of up to three bytes in the 32-bit lanes of `perm`.
+inline __m128i Compose3(__m128i perm) {
+  return _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
+                   _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
+      _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x0F0000>()), 4));
+}
+
+// Decodes the characters of one step (row `row` of kUtf8Steps, of kind 0, 1 or 2: six, four or
+// three characters) at p into `out`.
+template <int kKind, class D>
+inline void Utf8KindStep(const VeskUTF8* p, unsigned row, StepWriter<D>& out) {
+  const __m128i perm = _mm_shuffle_epi8(Load128(p), Load128(kUtf8Steps.shuffle[row]));
+  if constexpr (kKind == 0) {
+    // Six of one or two bytes: the lead's five bits above the last byte's six (or seven).
+    const __m128i v = _mm_or_si128(_mm_and_si128(perm, Lanes16<0x7F>()),
+                                   _mm_srli_epi16(_mm_and_si128(perm, Lanes16<0x1F00>()), 2));
+    if constexpr (sizeof(D) == 2) {
+      out.Step(v, 6);
+    } else {
+      out.Step(_mm256_cvtepu16_epi32(v), 6);
+    }
+  } else if constexpr (kKind == 1) {
+    const __m128i v = Compose3(perm);
+    if constexpr (sizeof(D) == 2) {
+      out.Step(_mm_packus_epi32(v, v), 4);
+    } else {
+      out.Step(_mm256_castsi128_si256(v), 4);
+    }
+  } else {
+    // Three of up to four bytes. Byte 2 of a lane is a continuation byte or a three-byte lead
+    // (1110xxxx), whose bit 6 clears the 5 that its six low bits bring along.
+    const __m128i b2 = _mm_and_si128(perm, Lanes32<0x3F0000>());
+    const __m128i fix = _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x400000>()), 1);
+    const __m128i v = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
+                     _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
+        _mm_or_si128(_mm_srli_epi32(_mm_xor_si128(b2, fix), 4),
+                     _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x07000000>()), 6)));
+    if constexpr (sizeof(D) == 2) {
+      const __m128i big = _mm_cmpgt_epi32(v, Lanes32<0xFFFF>());
+      const unsigned m = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(big)));
+      if (m == 0) {
+        out.Step(_mm_packus_epi32(v, v), 3);
+      } else {
+        // A pair in the lane of a character above FFFF: D7C0 + (v >> 10), then DC00 | v & 3FF.
+        const __m128i high = _mm_add_epi32(_mm_srli_epi32(v, 10), Lanes32<0xD7C0>());
+        const __m128i low = _mm_slli_epi32(
+            _mm_or_si128(_mm_and_si128(v, Lanes32<0x3FF>()), Lanes32<0xDC00>()), 16);
+        const __m128i lanes = _mm_blendv_epi8(v, _mm_or_si128(high, low), big);
+        const __m128i packed =
+            _mm_shuffle_epi8(lanes, Load128(x86::kLanePacking.shuffle[kPairKeep[m] & 0x3F]));
+        out.Step(packed, 3 + __builtin_popcount(m));
+      }
+    } else {
+      out.Step(_mm256_castsi128_si256(v), 3);
+    }
+  }
+}
+
+// Two steps of six (rows r and q at p and p2) or of four characters in the halves of one
+// 256-bit vector.
+inline __m256i Utf8PairPerm(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q) {
+  return _mm256_shuffle_epi8(LoadPair(p, p2),
+                             LoadPair(kUtf8Steps.shuffle[r], kUtf8Steps.shuffle[q]));
+}
+template <class D>
+inline void Utf8SixPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
+                        StepWriter<D>& out) {
+  const __m256i perm = Utf8PairPerm(p, p2, r, q);
+  const __m256i v = _mm256_or_si256(_mm256_and_si256(perm, Wide16<0x7F>()),
+                                    _mm256_srli_epi16(_mm256_and_si256(perm, Wide16<0x1F00>()), 2));
+  const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
+  if constexpr (sizeof(D) == 2) {
+    out.Step(lo, 6);
+    out.Step(hi, 6);
+  } else {
+    out.Step(_mm256_cvtepu16_epi32(lo), 6);
+    out.Step(_mm256_cvtepu16_epi32(hi), 6);
+  }
+}
+template <class D>
+inline void Utf8FourPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
+                         StepWriter<D>& out) {
+  const __m256i perm = Utf8PairPerm(p, p2, r, q);
+  const __m256i v = _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(perm, Wide32<0x7F>()),
+                      _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x3F00>()), 2)),
+      _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x0F0000>()), 4));
+  if constexpr (sizeof(D) == 2) {
+    // Four units at the start of each half, then both in the low half.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+    out.Step(_mm256_castsi256_si128(packed), 8);
+  } else {
+    out.Step(v, 8);
+  }
+}
+
+// The steps of a block whose characters all fit steps of kind kKind (six, or four characters),
+// ending at the marked positions of `stops`. Five steps always fit: 30 characters of up to two
+// bytes or 20 of up to three end by byte 59, so those five go without a test; the rest of the
+// block follows two steps at a time.
+template <int kKind, class D>
+inline int Utf8SameKindSteps(const VeskUTF8* s, std::uint64_t ends, std::uint64_t stops,
+                             StepWriter<D>& out) {
+  const unsigned char* rows = kKind == 0 ? kUtf8Steps.six : kUtf8Steps.four;
+  auto row = [&](int at) { return rows[(ends >> at) & 0xFFF]; };
+  auto next = [&] {
+    const int e = __builtin_ctzll(stops);
+    stops &= stops - 1;
+    return e + 1;
+  };
+  auto pair = [&](int at, int at2) {
+    if constexpr (kKind == 0) {
+      Utf8SixPair(s + at, s + at2, row(at), row(at2), out);
+    } else {
+      Utf8FourPair(s + at, s + at2, row(at), row(at2), out);
+    }
+  };
+  const int p1 = next(), p2 = next(), p3 = next(), p4 = next();
+  int pos = next();
+  pair(0, p1);
+  pair(p2, p3);
+  Utf8KindStep<kKind>(s + p4, row(p4), out);
+  while (stops != 0) {
+    const int q1 = next();
+    if (stops == 0) {
+      Utf8KindStep<kKind>(s + pos, row(pos), out);
+      return q1;
+    }
+    const int q2 = next();
+    pair(pos, q1);
+    pos = q2;
+  }
+  return pos;
+}
+
+// Ill-formed sequences in 32 bytes v whose 32 bytes before are `before`, as nonzero bytes:
+// each byte is checked with the one before it through three tables of nibbles (the high and low
+// nibble of the byte before, the high nibble of this one), whose bits name the faults that pair
+// may show; a pair shows a fault when all three have its bit. Bit 7 marks two continuation
+// bytes in a row, which is a fault unless the byte two back is a lead of three or four bytes or
+// the byte three back one of four.
+inline __m256i Utf8Faults(__m256i v, __m256i before) {
+  constexpr unsigned char kShort = 0x01;     // a lead not followed by a continuation byte
+  constexpr unsigned char kLong = 0x02;      // a continuation byte after ASCII
+  constexpr unsigned char kOver3 = 0x04;     // E0 80..9F
+  constexpr unsigned char kLarge = 0x08;     // F4 90..BF, F5..FF 90..BF
+  constexpr unsigned char kSurr = 0x10;      // ED A0..BF
+  constexpr unsigned char kOver2 = 0x20;     // C0..C1 80..BF
+  constexpr unsigned char kOver4 = 0x40;     // F0 80..8F; and F5..FF 80..8F
+  constexpr unsigned char kConts = 0x80;     // 80..BF 80..BF
+  constexpr unsigned char kCarry = kShort | kLong | kConts;
+  constexpr unsigned char kAbove4 = kCarry | kLarge | kOver4;
+  constexpr unsigned char k8 = kLong | kOver2 | kConts | kOver3 | kOver4;
+  constexpr unsigned char k9 = kLong | kOver2 | kConts | kOver3 | kLarge;
+  constexpr unsigned char kAB = kLong | kOver2 | kConts | kSurr | kLarge;
+  // By the high nibble of the byte before, its low nibble, and this byte's high nibble.
+  alignas(16) static constexpr unsigned char kTables[3][16] = {
+      {kLong, kLong, kLong, kLong, kLong, kLong, kLong, kLong, kConts, kConts, kConts, kConts,
+       kShort | kOver2, kShort, kShort | kOver3 | kSurr, kShort | kLarge | kOver4},
+      {kCarry | kOver3 | kOver2 | kOver4, kCarry | kOver2, kCarry, kCarry, kCarry | kLarge,
+       kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4 | kSurr,
+       kAbove4, kAbove4},
+      {kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort, k8, k9, kAB, kAB, kShort,
+       kShort, kShort, kShort}};
+  auto table = [](const unsigned char* t) { return _mm256_broadcastsi128_si256(Load128(t)); };
+  const __m256i high1 = table(kTables[0]), low1 = table(kTables[1]), high2 = table(kTables[2]);
+  const __m256i nib = Wide8<0x0F>();
+  const __m256i carry = _mm256_permute2x128_si256(before, v, 0x21);
+  const __m256i p1 = _mm256_alignr_epi8(v, carry, 15);
+  const __m256i p2 = _mm256_alignr_epi8(v, carry, 14);
+  const __m256i p3 = _mm256_alignr_epi8(v, carry, 13);
+  const __m256i faults = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(high1, _mm256_and_si256(_mm256_srli_epi16(p1, 4), nib)),
+          _mm256_shuffle_epi8(low1, _mm256_and_si256(p1, nib))),
+      _mm256_shuffle_epi8(high2, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib)));
+  // Bit 7 where the byte two back is E0..FF or the byte three back F0..FF.
+  const __m256i third = _mm256_subs_epu8(p2, Wide8<0xE0 - 0x80>());
+  const __m256i fourth = _mm256_subs_epu8(p3, Wide8<0xF0 - 0x80>());
+  const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth),
+                                        Wide8<0x80>());
+  return _mm256_xor_si256(faults, must);
+}
+
+// Decodes the 64-byte block a:b at s, which starts a character and is well formed up to
+// characters cut at its end; returns the bytes taken (1 to 63; 0 only if a step found no
+// characters). Reads up to byte 78.
+//
+// Without four-byte characters every step takes six characters (none above two bytes) or four
+// (none above three), so the ends of the steps are every sixth or fourth character end, found
+// at once with a bit deposit, and the steps do not wait on each other. Otherwise each step's
+// kind and length come from the table, while a step starts in the first 52 bytes, with runs of
+// sixteen ASCII bytes taken whole.
+template <class D>
+inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out) {
+  const __m256i c0 = Wide8<0xC0>();
+  const std::uint64_t cont = Mask(_mm256_cmpgt_epi8(c0, a)) |
+                             (std::uint64_t{Mask(_mm256_cmpgt_epi8(c0, b))} << 32);
+  // Byte i ends a character when byte i + 1 starts one; byte 63 is left unknown.
+  std::uint64_t ends = ~cont >> 1;
+  const __m256i top = _mm256_max_epu8(a, b);
+  const __m256i e0 = _mm256_subs_epu8(top, Wide8<0xDF>());
+  const __m256i f0 = _mm256_subs_epu8(top, Wide8<0xEF>());
+  if (_mm256_testz_si256(f0, f0)) {
+    const bool short_only = _mm256_testz_si256(e0, e0) != 0;
+    // Bit k of the deposit lands on the k-th character end: every sixth or every fourth.
+    std::uint64_t stops =
+        _pdep_u64(short_only ? 0x0820820820820820u : 0x8888888888888888u, ends);
+    return short_only ? Utf8SameKindSteps<0>(s, ends, stops, out)
+                      : Utf8SameKindSteps<1>(s, ends, stops, out);
+  }
+  int pos = 0;
+  while (pos < 52) {
+    if ((ends & 0xFFFF) == 0xFFFF) {
+      D* d = out.Plain();
+      if constexpr (sizeof(D) == 2) {
+        Store256(d, _mm256_cvtepu8_epi16(Load128(s + pos)));
+      } else {
+        Store256(d, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + pos))));
+        Store256(d + 8, _mm256_cvtepu8_epi32(
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + pos + 8))));
+      }
+      out.Resume(d + 16);
+      pos += 16;
+      ends >>= 16;
+      continue;
+    }
+    const unsigned e = kUtf8Steps.step[ends & 0xFFF];
+    const int n = static_cast<int>(e >> 8);
+    if (n == 0) break;
+    const unsigned row = e & 0xFF;
+    if (row < 64) {
+      Utf8KindStep<0>(s + pos, row, out);
+    } else if (row < 145) {
+      Utf8KindStep<1>(s + pos, row, out);
+    } else {
+      Utf8KindStep<2>(s + pos, row, out);
+    }
+    pos += n;
+    ends >>= n;
+  }
+  return pos;
+}
+
+// A run of ASCII from s, whose first 32 bytes are ASCII, with TakeRun.
+template <class D>
+inline void TakeAscii(const VeskUTF8*& s, const VeskUTF8* se, D*& d, D* de) {
+  TakeRun<32>(
+      s, se, d, de,
+      [](auto stream, const VeskUTF8*& p, const VeskUTF8* pe, D*& q, D* qe) {
+        AsciiRun<decltype(stream)::value>(p, pe, q, qe);
+      },
+      [](const VeskUTF8* p) { return _mm256_movemask_epi8(Load256(p)) == 0; });
+}
+
+// UTF-8 to UTF-16 or UTF-32: runs of ASCII; blocks of 64 bytes that are well formed (up to
+// characters cut at their end) in table steps; and, near the ends and where a block is not,
+// windows of 32 bytes (Utf8Window), which take what is well formed before a fault.
 template <class D>
 void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) {
   const VeskUTF8* s = source;
-  PackedWriter<D, sizeof(D) * 8> out(target);
+  StepWriter<D> out(target);
   while (se - s >= 32 && de - out.cursor() >= 48) {
-    const __m256i v = Load256(s);
-    if (_mm256_movemask_epi8(v) == 0) {
+    if (se - s >= 80 && de - out.cursor() >= 72) {
+      // A block gives at most 64 units, and its last step stores a vector of 8.
+      const __m256i a = Load256(s), b = Load256(s + 32);
+      if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
+        D* d = out.Plain();
+        TakeAscii(s, se, d, de);  // stores at least 64 units
+        out.Resume(d);
+        continue;
+      }
+      const __m256i faults =
+          _mm256_or_si256(Utf8Faults(a, _mm256_setzero_si256()), Utf8Faults(b, a));
+      if (_mm256_testz_si256(faults, faults)) {
+        const int n = Utf8Block(s, a, b, out);
+        if (n != 0) {
+          s += n;
+          continue;
+        }
+      }
+    } else if (_mm256_movemask_epi8(Load256(s)) == 0) {
       D* d = out.Plain();
-      TakeRun<32>(
-          s, se, d, de,
-          [](auto stream, const VeskUTF8*& p, const VeskUTF8* pe, D*& q, D* qe) {
-            AsciiRun<decltype(stream)::value>(p, pe, q, qe);
-          },
-          [](const VeskUTF8* p) { return _mm256_movemask_epi8(Load256(p)) == 0; });
+      TakeAscii(s, se, d, de);  // stores at least 32 units
       out.Resume(d);
       continue;
     }
-    const int n = Utf8Window(s, out);
+    PackedWriter<D, sizeof(D) * 8> window(out.Finish());
+    const int n = Utf8Window(s, window);
+    out.Resume(window.Finish());
     if (n == 0) break;
     s += n;
   }
