@@ -531,7 +531,8 @@ struct Utf8Steps {
       int at = 0;
       for (int k = 0; k < 6; ++k) {
         const int len = 1 + ((p >> k) & 1);
-        for (int b = 0; b < len; ++b) shuffle[p][2 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
+        for (int b = 0; b < len; ++b)
+          shuffle[p][2 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
         at += len;
       }
     }
@@ -603,10 +604,12 @@ struct Utf8Steps {
 };
 constexpr Utf8Steps kUtf8Steps{};
 
-// Output of the block decoder: one pending step of up to eight units in the low lanes of a
-// vector (16 bytes for UTF-16, 32 for UTF-32), stored whole when the next step comes, which
-// starts where its units end and so overwrites the lanes past them. The last is stored exactly
-// by Finish. Whoever stores after Plain() must store at least one vector's width.
+// Output of the block decoder: one pending step of three to eight units in the low lanes of a
+// vector (16 bytes for UTF-16, 32 for UTF-32), stored when the next step comes: its low half
+// when it has at most four units, the whole vector otherwise, so at most three units past its
+// end are written, and the next step, which starts there and gives at least three, overwrites
+// them. The last is stored exactly by Finish. Whoever stores after Plain() must store at least
+// three units.
 template <class D>
 class StepWriter {
   using V = typename Group<sizeof(D) * 8>::type;
@@ -638,10 +641,16 @@ class StepWriter {
  private:
   void Flush() {
     if (n_ == 0) return;
-    StoreGroup(d_, v_);
+    if (n_ > 4) {
+      StoreGroup(d_, v_);
+    } else {
+      StoreHalf(d_, v_);
+    }
     d_ += n_;
     n_ = 0;
   }
+  static void StoreHalf(void* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+  static void StoreHalf(void* p, __m256i v) { StoreGroup(p, _mm256_castsi256_si128(v)); }
   D* d_;
   V v_{};
   int n_ = 0;
@@ -676,10 +685,9 @@ inline __m256i Wide8() {
 
 // Values of four characters of up to three bytes in the 32-bit lanes of `perm`.
 inline __m128i Compose3(__m128i perm) {
-  return _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
-                   _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
-      _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x0F0000>()), 4));
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
+                                   _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
+                      _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x0F0000>()), 4));
 }
 
 // Decodes the characters of one step (row `row` of kUtf8Steps, of kind 0, 1 or 2: six, four or
@@ -708,11 +716,11 @@ inline void Utf8KindStep(const VeskUTF8* p, unsigned row, StepWriter<D>& out) {
     // (1110xxxx), whose bit 6 clears the 5 that its six low bits bring along.
     const __m128i b2 = _mm_and_si128(perm, Lanes32<0x3F0000>());
     const __m128i fix = _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x400000>()), 1);
-    const __m128i v = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
-                     _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
-        _mm_or_si128(_mm_srli_epi32(_mm_xor_si128(b2, fix), 4),
-                     _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x07000000>()), 6)));
+    const __m128i v =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
+                                  _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
+                     _mm_or_si128(_mm_srli_epi32(_mm_xor_si128(b2, fix), 4),
+                                  _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x07000000>()), 6)));
     if constexpr (sizeof(D) == 2) {
       const __m128i big = _mm_cmpgt_epi32(v, Lanes32<0xFFFF>());
       const unsigned m = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(big)));
@@ -721,8 +729,8 @@ inline void Utf8KindStep(const VeskUTF8* p, unsigned row, StepWriter<D>& out) {
       } else {
         // A pair in the lane of a character above FFFF: D7C0 + (v >> 10), then DC00 | v & 3FF.
         const __m128i high = _mm_add_epi32(_mm_srli_epi32(v, 10), Lanes32<0xD7C0>());
-        const __m128i low = _mm_slli_epi32(
-            _mm_or_si128(_mm_and_si128(v, Lanes32<0x3FF>()), Lanes32<0xDC00>()), 16);
+        const __m128i low =
+            _mm_slli_epi32(_mm_or_si128(_mm_and_si128(v, Lanes32<0x3FF>()), Lanes32<0xDC00>()), 16);
         const __m128i lanes = _mm_blendv_epi8(v, _mm_or_si128(high, low), big);
         const __m128i packed =
             _mm_shuffle_epi8(lanes, Load128(x86::kLanePacking.shuffle[kPairKeep[m] & 0x3F]));
@@ -818,14 +826,14 @@ inline int Utf8SameKindSteps(const VeskUTF8* s, std::uint64_t ends, std::uint64_
 // bytes in a row, which is a fault unless the byte two back is a lead of three or four bytes or
 // the byte three back one of four.
 inline __m256i Utf8Faults(__m256i v, __m256i before) {
-  constexpr unsigned char kShort = 0x01;     // a lead not followed by a continuation byte
-  constexpr unsigned char kLong = 0x02;      // a continuation byte after ASCII
-  constexpr unsigned char kOver3 = 0x04;     // E0 80..9F
-  constexpr unsigned char kLarge = 0x08;     // F4 90..BF, F5..FF 90..BF
-  constexpr unsigned char kSurr = 0x10;      // ED A0..BF
-  constexpr unsigned char kOver2 = 0x20;     // C0..C1 80..BF
-  constexpr unsigned char kOver4 = 0x40;     // F0 80..8F; and F5..FF 80..8F
-  constexpr unsigned char kConts = 0x80;     // 80..BF 80..BF
+  constexpr unsigned char kShort = 0x01;  // a lead not followed by a continuation byte
+  constexpr unsigned char kLong = 0x02;   // a continuation byte after ASCII
+  constexpr unsigned char kOver3 = 0x04;  // E0 80..9F
+  constexpr unsigned char kLarge = 0x08;  // F4 90..BF, F5..FF 90..BF
+  constexpr unsigned char kSurr = 0x10;   // ED A0..BF
+  constexpr unsigned char kOver2 = 0x20;  // C0..C1 80..BF
+  constexpr unsigned char kOver4 = 0x40;  // F0 80..8F; and F5..FF 80..8F
+  constexpr unsigned char kConts = 0x80;  // 80..BF 80..BF
   constexpr unsigned char kCarry = kShort | kLong | kConts;
   constexpr unsigned char kAbove4 = kCarry | kLarge | kOver4;
   constexpr unsigned char k8 = kLong | kOver2 | kConts | kOver3 | kOver4;
@@ -835,9 +843,9 @@ inline __m256i Utf8Faults(__m256i v, __m256i before) {
   alignas(16) static constexpr unsigned char kTables[3][16] = {
       {kLong, kLong, kLong, kLong, kLong, kLong, kLong, kLong, kConts, kConts, kConts, kConts,
        kShort | kOver2, kShort, kShort | kOver3 | kSurr, kShort | kLarge | kOver4},
-      {kCarry | kOver3 | kOver2 | kOver4, kCarry | kOver2, kCarry, kCarry, kCarry | kLarge,
-       kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4 | kSurr,
-       kAbove4, kAbove4},
+      {kCarry | kOver3 | kOver2 | kOver4, kCarry | kOver2, kCarry, kCarry, kCarry | kLarge, kAbove4,
+       kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4, kAbove4 | kSurr, kAbove4,
+       kAbove4},
       {kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort, k8, k9, kAB, kAB, kShort,
        kShort, kShort, kShort}};
   auto table = [](const unsigned char* t) { return _mm256_broadcastsi128_si256(Load128(t)); };
@@ -848,15 +856,13 @@ inline __m256i Utf8Faults(__m256i v, __m256i before) {
   const __m256i p2 = _mm256_alignr_epi8(v, carry, 14);
   const __m256i p3 = _mm256_alignr_epi8(v, carry, 13);
   const __m256i faults = _mm256_and_si256(
-      _mm256_and_si256(
-          _mm256_shuffle_epi8(high1, _mm256_and_si256(_mm256_srli_epi16(p1, 4), nib)),
-          _mm256_shuffle_epi8(low1, _mm256_and_si256(p1, nib))),
+      _mm256_and_si256(_mm256_shuffle_epi8(high1, _mm256_and_si256(_mm256_srli_epi16(p1, 4), nib)),
+                       _mm256_shuffle_epi8(low1, _mm256_and_si256(p1, nib))),
       _mm256_shuffle_epi8(high2, _mm256_and_si256(_mm256_srli_epi16(v, 4), nib)));
   // Bit 7 where the byte two back is E0..FF or the byte three back F0..FF.
   const __m256i third = _mm256_subs_epu8(p2, Wide8<0xE0 - 0x80>());
   const __m256i fourth = _mm256_subs_epu8(p3, Wide8<0xF0 - 0x80>());
-  const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth),
-                                        Wide8<0x80>());
+  const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth), Wide8<0x80>());
   return _mm256_xor_si256(faults, must);
 }
 
@@ -872,8 +878,8 @@ inline __m256i Utf8Faults(__m256i v, __m256i before) {
 template <class D>
 inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out) {
   const __m256i c0 = Wide8<0xC0>();
-  const std::uint64_t cont = Mask(_mm256_cmpgt_epi8(c0, a)) |
-                             (std::uint64_t{Mask(_mm256_cmpgt_epi8(c0, b))} << 32);
+  const std::uint64_t cont =
+      Mask(_mm256_cmpgt_epi8(c0, a)) | (std::uint64_t{Mask(_mm256_cmpgt_epi8(c0, b))} << 32);
   // Byte i ends a character when byte i + 1 starts one; byte 63 is left unknown.
   std::uint64_t ends = ~cont >> 1;
   const __m256i top = _mm256_max_epu8(a, b);
@@ -882,8 +888,7 @@ inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out
   if (_mm256_testz_si256(f0, f0)) {
     const bool short_only = _mm256_testz_si256(e0, e0) != 0;
     // Bit k of the deposit lands on the k-th character end: every sixth or every fourth.
-    std::uint64_t stops =
-        _pdep_u64(short_only ? 0x0820820820820820u : 0x8888888888888888u, ends);
+    std::uint64_t stops = _pdep_u64(short_only ? 0x0820820820820820u : 0x8888888888888888u, ends);
     return short_only ? Utf8SameKindSteps<0>(s, ends, stops, out)
                       : Utf8SameKindSteps<1>(s, ends, stops, out);
   }
@@ -894,7 +899,8 @@ inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out
       if constexpr (sizeof(D) == 2) {
         Store256(d, _mm256_cvtepu8_epi16(Load128(s + pos)));
       } else {
-        Store256(d, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + pos))));
+        Store256(d,
+                 _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + pos))));
         Store256(d + 8, _mm256_cvtepu8_epi32(
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + pos + 8))));
       }

@@ -376,6 +376,17 @@ Run<S, D> Convert(AtFn<S, D> fn, Level level, const std::vector<S>& src, std::si
   return run;
 }
 
+// Where two targets first differ, for the failure message.
+template <class T>
+std::string FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] != b[i]) {
+      return "; targets differ at " + std::to_string(i) + ": " + std::to_string(a[i]) +
+             " against " + std::to_string(b[i]);
+    }
+  }
+  return "";
+}
 template <class S, class D>
 void ExpectSame(AtFn<S, D> fn, Level level, const std::vector<S>& src, std::size_t room,
                 ConvertFlags mode, const std::string& what) {
@@ -386,7 +397,8 @@ void ExpectSame(AtFn<S, D> fn, Level level, const std::vector<S>& src, std::size
   EXPECT_TRUE(same) << what << ": level " << vesk::unicode::LevelName(level) << ", " << src.size()
                     << " units, room " << room << ", mode " << int(mode) << "; scalar "
                     << ref.result << "/" << ref.consumed << "/" << ref.written << ", fast "
-                    << got.result << "/" << got.consumed << "/" << got.written;
+                    << got.result << "/" << got.consumed << "/" << got.written
+                    << FirstDifference(ref.target, got.target);
 }
 
 // Rooms that matter for one source: none, one, the exact need, one short of it, random, ample.
@@ -489,6 +501,52 @@ void PairsAcrossEdges(AtFn<S, D> fn, Level level, const std::vector<std::vector<
   }
 }
 
+// UTF-8 cut at every length around the 64-byte block edges, and every fault planted at every
+// position of the first block and the start of the second, in texts of one character length
+// (every block then has the most or the fewest characters its steps allow) and of mixed
+// lengths. Blocks are taken only when well formed up to a character cut at their end, and need
+// 16 bytes of source beyond them.
+template <class D>
+void Utf8BlockEdges(AtFn<U8, D> fn, Level level, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::vector<std::uint32_t>> texts;
+  for (std::uint32_t lo : {0x41u, 0x410u, 0x4E00u, 0x1F600u}) {
+    std::vector<std::uint32_t> cps(260);
+    for (std::uint32_t& c : cps) c = lo + rng() % 0x20;
+    texts.push_back(cps);
+  }
+  std::vector<std::uint32_t> alternating;
+  for (int i = 0; i < 130; ++i) {
+    alternating.push_back(0x20);
+    alternating.push_back(0x4E00 + rng() % 0x100);
+  }
+  texts.push_back(alternating);
+  for (Profile p : {Profile::kLatin, Profile::kCjk, Profile::kEmoji, Profile::kMixed})
+    texts.push_back(RandomText(rng, p, 260));
+  for (const std::vector<std::uint32_t>& cps : texts) {
+    const std::vector<U8> text = ToUtf8(cps);
+    for (std::size_t edge : {64, 80, 128, 144, 192}) {
+      for (std::size_t n = edge - 3; n <= edge + 3; ++n) {
+        const std::vector<U8> src(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+        for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+          for (std::size_t room : {n, n / 2, std::size_t{70}, std::size_t{72}, std::size_t{73}}) {
+            ExpectSame(fn, level, src, room, mode, "cut at a block edge");
+          }
+        }
+      }
+    }
+    for (const std::vector<U8>& fault : Faults<U8>()) {
+      for (std::size_t at = 0; at < 84; ++at) {
+        std::vector<U8> src(text.begin(), text.begin() + 200);
+        for (std::size_t k = 0; k < fault.size(); ++k) src[at + k] = fault[k];
+        for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+          ExpectSame(fn, level, src, src.size() * 4, mode, "fault in a block");
+        }
+      }
+    }
+  }
+}
+
 class ConvertFast : public ::testing::TestWithParam<Level> {};
 
 TEST_P(ConvertFast, MatchesScalarOnValidAndRandomText) {
@@ -511,6 +569,13 @@ TEST_P(ConvertFast, MatchesScalarWithFaultsAtBlockEdges) {
   PlantedFaults<U32, U8>(UTF32toUTF8At, L, 14);
   PlantedFaults<U16, U32>(UTF16toUTF32At, L, 15);
   PlantedFaults<U32, U16>(UTF32toUTF16At, L, 16);
+}
+
+TEST_P(ConvertFast, MatchesScalarAtUtf8BlockEdges) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  Utf8BlockEdges<U16>(UTF8toUTF16At, L, 21);
+  Utf8BlockEdges<U32>(UTF8toUTF32At, L, 22);
 }
 
 TEST_P(ConvertFast, MatchesScalarWithPairsAtBlockEdges) {
