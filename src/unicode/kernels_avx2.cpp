@@ -743,50 +743,76 @@ inline void Utf8KindStep(const VeskUTF8* p, unsigned row, StepWriter<D>& out) {
 }
 
 // Two steps of six (rows r and q at p and p2) or of four characters in the halves of one
-// 256-bit vector.
+// 256-bit vector, stored at d exactly (kOne: the first step only), d moved past them. Each byte
+// is masked to its value bits (a two-byte lead keeps five of its six low bits, as its bit 5 is
+// clear) and the bytes are summed at their weights with multiply-adds.
 inline __m256i Utf8PairPerm(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q) {
   return _mm256_shuffle_epi8(LoadPair(p, p2),
                              LoadPair(kUtf8Steps.shuffle[r], kUtf8Steps.shuffle[q]));
 }
-template <class D>
-inline void Utf8SixPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
-                        StepWriter<D>& out) {
+inline void StoreLow64(void* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+template <bool kOne, class D>
+inline void Utf8SixPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q, D*& d) {
   const __m256i perm = Utf8PairPerm(p, p2, r, q);
-  const __m256i v = _mm256_or_si256(_mm256_and_si256(perm, Wide16<0x7F>()),
-                                    _mm256_srli_epi16(_mm256_and_si256(perm, Wide16<0x1F00>()), 2));
-  const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
-  if constexpr (sizeof(D) == 2) {
-    out.Step(lo, 6);
-    out.Step(hi, 6);
+  // 16-bit lanes [last byte, lead]: last & 7F + (lead & 1F) * 64.
+  const __m256i v =
+      _mm256_maddubs_epi16(_mm256_and_si256(perm, Wide16<0x1F7F>()), Wide16<0x4001>());
+  if constexpr (kOne) {
+    const __m128i lo = _mm256_castsi256_si128(v);
+    if constexpr (sizeof(D) == 2) {
+      StoreLow64(d, lo);
+      const std::uint32_t last = static_cast<std::uint32_t>(_mm_extract_epi32(lo, 2));
+      std::memcpy(d + 4, &last, sizeof last);
+    } else {
+      const __m256i w = _mm256_cvtepu16_epi32(lo);
+      StoreGroup(d, _mm256_castsi256_si128(w));
+      StoreLow64(d + 4, _mm256_extracti128_si256(w, 1));
+    }
+    d += 6;
   } else {
-    out.Step(_mm256_cvtepu16_epi32(lo), 6);
-    out.Step(_mm256_cvtepu16_epi32(hi), 6);
+    // The twelve units in a row.
+    const __m256i x = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    const __m128i lo = _mm256_castsi256_si128(x), hi = _mm256_extracti128_si256(x, 1);
+    if constexpr (sizeof(D) == 2) {
+      StoreGroup(d, lo);
+      StoreLow64(d + 8, hi);
+    } else {
+      Store256(d, _mm256_cvtepu16_epi32(lo));
+      StoreGroup(d + 8, _mm_cvtepu16_epi32(hi));
+    }
+    d += 12;
   }
 }
-template <class D>
-inline void Utf8FourPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
-                         StepWriter<D>& out) {
+template <bool kOne, class D>
+inline void Utf8FourPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q, D*& d) {
   const __m256i perm = Utf8PairPerm(p, p2, r, q);
-  const __m256i v = _mm256_or_si256(
-      _mm256_or_si256(_mm256_and_si256(perm, Wide32<0x7F>()),
-                      _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x3F00>()), 2)),
-      _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x0F0000>()), 4));
+  // 32-bit lanes [last, middle, lead, 0]: last & 7F + (middle & 3F) * 64 + (lead & F) * 4096.
+  const __m256i t =
+      _mm256_maddubs_epi16(_mm256_and_si256(perm, Wide32<0x000F3F7F>()), Wide32<0x00014001>());
+  const __m256i v = _mm256_madd_epi16(t, Wide32<0x10000001>());
   if constexpr (sizeof(D) == 2) {
-    // Four units at the start of each half, then both in the low half.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
-    out.Step(_mm256_castsi256_si128(packed), 8);
+    const __m256i packed = _mm256_packus_epi32(v, v);  // four units at the start of each half
+    if constexpr (kOne) {
+      StoreLow64(d, _mm256_castsi256_si128(packed));
+    } else {
+      StoreGroup(d, _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
   } else {
-    out.Step(v, 8);
+    if constexpr (kOne) {
+      StoreGroup(d, _mm256_castsi256_si128(v));
+    } else {
+      Store256(d, v);
+    }
   }
+  d += kOne ? 4 : 8;
 }
 
 // The steps of a block whose characters all fit steps of kind kKind (six, or four characters),
-// ending at the marked positions of `stops`. Five steps always fit: 30 characters of up to two
-// bytes or 20 of up to three end by byte 59, so those five go without a test; the rest of the
-// block follows two steps at a time.
+// ending at the marked positions of `stops`, stored at d exactly. Five steps always fit: 30
+// characters of up to two bytes or 20 of up to three end by byte 59, so those five go without a
+// test; the rest of the block follows two steps at a time.
 template <int kKind, class D>
-inline int Utf8SameKindSteps(const VeskUTF8* s, std::uint64_t ends, std::uint64_t stops,
-                             StepWriter<D>& out) {
+inline int Utf8SameKindSteps(const VeskUTF8* s, std::uint64_t ends, std::uint64_t stops, D*& d) {
   const unsigned char* rows = kKind == 0 ? kUtf8Steps.six : kUtf8Steps.four;
   auto row = [&](int at) { return rows[(ends >> at) & 0xFFF]; };
   auto next = [&] {
@@ -794,26 +820,26 @@ inline int Utf8SameKindSteps(const VeskUTF8* s, std::uint64_t ends, std::uint64_
     stops &= stops - 1;
     return e + 1;
   };
-  auto pair = [&](int at, int at2) {
+  auto pair = [&](auto one, int at, int at2) {
     if constexpr (kKind == 0) {
-      Utf8SixPair(s + at, s + at2, row(at), row(at2), out);
+      Utf8SixPair<decltype(one)::value>(s + at, s + at2, row(at), row(at2), d);
     } else {
-      Utf8FourPair(s + at, s + at2, row(at), row(at2), out);
+      Utf8FourPair<decltype(one)::value>(s + at, s + at2, row(at), row(at2), d);
     }
   };
   const int p1 = next(), p2 = next(), p3 = next(), p4 = next();
   int pos = next();
-  pair(0, p1);
-  pair(p2, p3);
-  Utf8KindStep<kKind>(s + p4, row(p4), out);
+  pair(std::false_type{}, 0, p1);
+  pair(std::false_type{}, p2, p3);
+  pair(std::true_type{}, p4, p4);
   while (stops != 0) {
     const int q1 = next();
     if (stops == 0) {
-      Utf8KindStep<kKind>(s + pos, row(pos), out);
+      pair(std::true_type{}, pos, pos);
       return q1;
     }
     const int q2 = next();
-    pair(pos, q1);
+    pair(std::false_type{}, pos, q1);
     pos = q2;
   }
   return pos;
@@ -889,8 +915,11 @@ inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out
     const bool short_only = _mm256_testz_si256(e0, e0) != 0;
     // Bit k of the deposit lands on the k-th character end: every sixth or every fourth.
     std::uint64_t stops = _pdep_u64(short_only ? 0x0820820820820820u : 0x8888888888888888u, ends);
-    return short_only ? Utf8SameKindSteps<0>(s, ends, stops, out)
-                      : Utf8SameKindSteps<1>(s, ends, stops, out);
+    D* d = out.Plain();
+    const int n = short_only ? Utf8SameKindSteps<0>(s, ends, stops, d)
+                             : Utf8SameKindSteps<1>(s, ends, stops, d);
+    out.Resume(d);
+    return n;
   }
   int pos = 0;
   while (pos < 52) {
