@@ -493,9 +493,12 @@ inline void StoreAscii32(const VeskUTF8* s, VeskUTF32* d) {
   }
 }
 
-// Widens ASCII at s while there is any, 64 bytes per round, then 32.
+// Widens ASCII at s while there is any, 64 bytes per round, then 32. The cursors are copied in
+// and out: stores through d might otherwise alias them and keep them in memory.
 template <bool kStream, class D>
-inline void AsciiRun(const VeskUTF8*& s, const VeskUTF8* se, D*& d, D* de) {
+inline void AsciiRun(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) {
+  const VeskUTF8* s = source;
+  D* d = target;
   while (se - s >= 64 && de - d >= 64) {
     if (_mm256_movemask_epi8(_mm256_or_si256(Load256(s), Load256(s + 32))) != 0) break;
     StoreAscii32<kStream>(s, d);
@@ -508,6 +511,8 @@ inline void AsciiRun(const VeskUTF8*& s, const VeskUTF8* se, D*& d, D* de) {
     s += 32;
     d += 32;
   }
+  source = s;
+  target = d;
 }
 
 // Steps of the block decoder. A 12-bit mask of character ends (bit i: byte i is the last of a
