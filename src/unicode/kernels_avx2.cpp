@@ -522,13 +522,15 @@ inline void AsciiRun(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D*
 // 0-63, 64-144 and 145-208 hold the three kinds' shuffles, by the characters' lengths; `step`
 // gives the row and (in the high byte) the bytes the step takes, 0 where no step fits, which
 // cannot happen in well-formed text. `six` and `four` give the row of six or four characters
-// for the masks whose first six are of at most two bytes, or first four of at most three.
+// for the masks whose first six are of at most two bytes, or first four of at most three;
+// `three` the row of three characters.
 struct Utf8Steps {
   unsigned char shuffle[209][16];
   std::uint16_t step[4096];
   unsigned char six[4096];
   unsigned char four[4096];
-  constexpr Utf8Steps() : shuffle(), step(), six(), four() {
+  unsigned char three[4096];
+  constexpr Utf8Steps() : shuffle(), step(), six(), four(), three() {
     for (int r = 0; r < 209; ++r) {
       for (int j = 0; j < 16; ++j) shuffle[r][j] = 0x80;
     }
@@ -589,6 +591,11 @@ struct Utf8Steps {
         int row = 0;
         for (int k = 3; k >= 0; --k) row = row * 3 + len[k] - 1;
         four[m] = static_cast<unsigned char>(64 + row);
+      }
+      if (fits(3, 4)) {
+        int row = 0;
+        for (int k = 2; k >= 0; --k) row = row * 4 + len[k] - 1;
+        three[m] = static_cast<unsigned char>(145 + row);
       }
       int row = 0, taken = 0;
       if (fits(6, 2)) {
@@ -812,13 +819,42 @@ inline void Utf8FourPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsi
   d += kOne ? 4 : 8;
 }
 
-// The steps of a block whose characters all fit steps of kind kKind (six, or four characters),
-// ending at the marked positions of `stops`, stored at d exactly. Five steps always fit: 30
-// characters of up to two bytes or 20 of up to three end by byte 59, so those five go without a
-// test; the rest of the block follows two steps at a time.
+// Two steps of three characters of up to four bytes as UTF-32, the same way. Byte 2 of a lane is
+// a continuation byte or a three-byte lead (1110xxxx), whose bit 6 clears the 5 that its six
+// low bits bring along.
+template <bool kOne>
+inline void Utf8ThreePair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
+                          VeskUTF32*& d) {
+  const __m256i perm = Utf8PairPerm(p, p2, r, q);
+  const __m256i bits =
+      _mm256_xor_si256(_mm256_and_si256(perm, Wide32<0x073F3F7F>()),
+                       _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x00400000>()), 1));
+  // 32-bit lanes [last, third, second, lead]: (last + third * 64) + (second + lead * 64) * 4096.
+  const __m256i v =
+      _mm256_madd_epi16(_mm256_maddubs_epi16(bits, Wide16<0x4001>()), Wide32<0x10000001>());
+  if constexpr (kOne) {
+    const __m128i lo = _mm256_castsi256_si128(v);
+    StoreLow64(d, lo);
+    const std::uint32_t last = static_cast<std::uint32_t>(_mm_extract_epi32(lo, 2));
+    std::memcpy(d + 2, &last, sizeof last);
+    d += 3;
+  } else {
+    const __m256i x = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    StoreGroup(d, _mm256_castsi256_si128(x));
+    StoreLow64(d + 4, _mm256_extracti128_si256(x, 1));
+    d += 6;
+  }
+}
+
+// The steps of a block whose characters all fit steps of kind kKind (six, four or three
+// characters), ending at the marked positions of `stops`, stored at d exactly. Five steps always
+// fit: 30 characters of up to two bytes, 20 of up to three or 15 of up to four end by byte 59,
+// so those five go without a test; the rest of the block follows two steps at a time.
 template <int kKind, class D>
 inline int Utf8SameKindSteps(const VeskUTF8* s, std::uint64_t ends, std::uint64_t stops, D*& d) {
-  const unsigned char* rows = kKind == 0 ? kUtf8Steps.six : kUtf8Steps.four;
+  const unsigned char* rows = kKind == 0   ? kUtf8Steps.six
+                              : kKind == 1 ? kUtf8Steps.four
+                                           : kUtf8Steps.three;
   auto row = [&](int at) { return rows[(ends >> at) & 0xFFF]; };
   auto next = [&] {
     const int e = __builtin_ctzll(stops);
@@ -828,8 +864,10 @@ inline int Utf8SameKindSteps(const VeskUTF8* s, std::uint64_t ends, std::uint64_
   auto pair = [&](auto one, int at, int at2) {
     if constexpr (kKind == 0) {
       Utf8SixPair<decltype(one)::value>(s + at, s + at2, row(at), row(at2), d);
-    } else {
+    } else if constexpr (kKind == 1) {
       Utf8FourPair<decltype(one)::value>(s + at, s + at2, row(at), row(at2), d);
+    } else {
+      Utf8ThreePair<decltype(one)::value>(s + at, s + at2, row(at), row(at2), d);
     }
   };
   const int p1 = next(), p2 = next(), p3 = next(), p4 = next();
@@ -901,11 +939,12 @@ inline __m256i Utf8Faults(__m256i v, __m256i before) {
 // characters cut at its end; returns the bytes taken (1 to 63; 0 only if a step found no
 // characters). Reads up to byte 78.
 //
-// Without four-byte characters every step takes six characters (none above two bytes) or four
-// (none above three), so the ends of the steps are every sixth or fourth character end, found
-// at once with a bit deposit, and the steps do not wait on each other. Otherwise each step's
-// kind and length come from the table, while a step starts in the first 52 bytes, with runs of
-// sixteen ASCII bytes taken whole.
+// Every step takes six characters where none is above two bytes, four where none is above
+// three, and, into UTF-32, three otherwise; so the ends of the steps are every sixth, fourth or
+// third character end, found at once with a bit deposit, and the steps do not wait on each
+// other. Into UTF-16, where a step with four-byte characters gives three to six units, each
+// step's kind and length come from the table instead, while a step starts in the first 52
+// bytes, with runs of sixteen ASCII bytes taken whole.
 template <class D>
 inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out) {
   const __m256i c0 = Wide8<0xC0>();
@@ -923,6 +962,13 @@ inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out
     D* d = out.Plain();
     const int n = short_only ? Utf8SameKindSteps<0>(s, ends, stops, d)
                              : Utf8SameKindSteps<1>(s, ends, stops, d);
+    out.Resume(d);
+    return n;
+  }
+  if constexpr (sizeof(D) == 4) {
+    // Three characters a step, every third character end.
+    D* d = out.Plain();
+    const int n = Utf8SameKindSteps<2>(s, ends, _pdep_u64(0x4924924924924924u, ends), d);
     out.Resume(d);
     return n;
   }
