@@ -676,7 +676,9 @@ struct LaneConst {
 };
 template <std::uint32_t kV>
 inline __m128i Lanes32() {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(LaneConst<kV>::v));
+  __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(LaneConst<kV>::v));
+  __asm__("" : "+x"(v));
+  return v;
 }
 template <std::uint32_t kV>
 inline __m128i Lanes16() {
@@ -684,7 +686,10 @@ inline __m128i Lanes16() {
 }
 template <std::uint32_t kV>
 inline __m256i Wide32() {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneConst<kV>::v));
+  __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneConst<kV>::v));
+  // Hides the value, so that the load stays a load (which a loop then keeps in a register).
+  __asm__("" : "+x"(v));
+  return v;
 }
 template <std::uint32_t kV>
 inline __m256i Wide16() {
