@@ -4,7 +4,9 @@
 //
 // - Runs of ASCII (and of UTF-16 without surrogates, of UTF-32 below 10000) are widened or
 //   narrowed 32 or 64 bytes per round; runs into an output of several MiB use streaming stores.
-// - UTF-8 is decoded in 32-byte windows of characters of any length (Utf8Window).
+// - UTF-8 is decoded in 64-byte blocks, each checked whole for ill-formed sequences with
+//   nibble tables and then decoded in table steps of up to 12 bytes; near the ends and in
+//   blocks with a fault, in 32-byte windows of characters of any length (Utf8Window).
 // - UTF-16 and UTF-32 are encoded as UTF-8 in blocks of sixteen units, each unit's bytes built
 //   in a 32-bit lane and packed four lanes per byte shuffle; units below 800 and blocks of
 //   three-byte characters have shorter paths.
