@@ -519,20 +519,17 @@ inline void AsciiRun(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D*
 
 // Steps of the block decoder. A 12-bit mask of character ends (bit i: byte i is the last of a
 // character) names how the next characters are gathered from the 16 bytes at the step: six of
-// one or two bytes into 16-bit lanes (last byte low, lead high), else four of up to three bytes,
-// else three of up to four bytes, into 32-bit lanes (last byte first, unused bytes zero). Rows
-// 0-63, 64-144 and 145-208 hold the three kinds' shuffles, by the characters' lengths; `step`
-// gives the row and (in the high byte) the bytes the step takes, 0 where no step fits, which
-// cannot happen in well-formed text. `six` and `four` give the row of six or four characters
-// for the masks whose first six are of at most two bytes, or first four of at most three;
-// `three` the row of three characters.
+// one or two bytes into 16-bit lanes (last byte low, lead high), four of up to three bytes, or
+// three of up to four bytes, into 32-bit lanes (last byte first, unused bytes zero). Rows 0-63,
+// 64-144 and 145-208 hold the three kinds' shuffles, by the characters' lengths; `six`, `four`
+// and `three` give the row of a mask whose first six characters are of at most two bytes, first
+// four of at most three, first three of at most four.
 struct Utf8Steps {
   unsigned char shuffle[209][16];
-  std::uint16_t step[4096];
   unsigned char six[4096];
   unsigned char four[4096];
   unsigned char three[4096];
-  constexpr Utf8Steps() : shuffle(), step(), six(), four(), three() {
+  constexpr Utf8Steps() : shuffle(), six(), four(), three() {
     for (int r = 0; r < 209; ++r) {
       for (int j = 0; j < 16; ++j) shuffle[r][j] = 0x80;
     }
@@ -581,11 +578,6 @@ struct Utf8Steps {
         }
         return true;
       };
-      auto bytes = [&](int count) {
-        int t = 0;
-        for (int k = 0; k < count; ++k) t += len[k];
-        return t;
-      };
       if (fits(6, 2)) {
         for (int k = 0; k < 6; ++k) six[m] = static_cast<unsigned char>(six[m] | (len[k] - 1) << k);
       }
@@ -599,93 +591,17 @@ struct Utf8Steps {
         for (int k = 2; k >= 0; --k) row = row * 4 + len[k] - 1;
         three[m] = static_cast<unsigned char>(145 + row);
       }
-      int row = 0, taken = 0;
-      if (fits(6, 2)) {
-        for (int k = 0; k < 6; ++k) row |= (len[k] - 1) << k;
-        taken = bytes(6);
-      } else if (fits(4, 3)) {
-        for (int k = 3; k >= 0; --k) row = row * 3 + len[k] - 1;
-        row += 64;
-        taken = bytes(4);
-      } else if (fits(3, 4)) {
-        for (int k = 2; k >= 0; --k) row = row * 4 + len[k] - 1;
-        row += 145;
-        taken = bytes(3);
-      }
-      step[m] = static_cast<std::uint16_t>(row | (taken << 8));
     }
   }
 };
 constexpr Utf8Steps kUtf8Steps{};
 
-// Output of the block decoder: one pending step of three to eight units in the low lanes of a
-// vector (16 bytes for UTF-16, 32 for UTF-32), stored when the next step comes: its low half
-// when it has at most four units, the whole vector otherwise, so at most three units past its
-// end are written, and the next step, which starts there and gives at least three, overwrites
-// them. The last is stored exactly by Finish. Whoever stores after Plain() must store at least
-// three units.
-template <class D>
-class StepWriter {
-  using V = typename Group<sizeof(D) * 8>::type;
-
- public:
-  explicit StepWriter(D* d) : d_(d) {}
-  D* cursor() const { return d_ + n_; }
-  void Step(V v, int n) {
-    Flush();
-    v_ = v;
-    n_ = n;
-  }
-  D* Plain() {
-    Flush();
-    return d_;
-  }
-  void Resume(D* d) { d_ = d; }
-  D* Finish() {
-    if (n_ != 0) {
-      alignas(32) D buf[32 / sizeof(D)];
-      StoreGroup(buf, v_);
-      std::memcpy(d_, buf, static_cast<std::size_t>(n_) * sizeof(D));
-      d_ += n_;
-      n_ = 0;
-    }
-    return d_;
-  }
-
- private:
-  void Flush() {
-    if (n_ == 0) return;
-    if (n_ > 4) {
-      StoreGroup(d_, v_);
-    } else {
-      StoreHalf(d_, v_);
-    }
-    d_ += n_;
-    n_ = 0;
-  }
-  static void StoreHalf(void* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-  static void StoreHalf(void* p, __m256i v) { StoreGroup(p, _mm256_castsi256_si128(v)); }
-  D* d_;
-  V v_{};
-  int n_ = 0;
-};
-
-// 128-bit constants per 16-bit and 32-bit lane, loaded from memory (GCC would otherwise build
+// 256-bit constants per 8-, 16- and 32-bit lane, loaded from memory (GCC would otherwise build
 // them from general registers inside the loops).
 template <std::uint32_t kV>
 struct LaneConst {
   alignas(32) static constexpr std::uint32_t v[8] = {kV, kV, kV, kV, kV, kV, kV, kV};
 };
-template <std::uint32_t kV>
-inline __m128i Lanes32() {
-  __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(LaneConst<kV>::v));
-  __asm__("" : "+x"(v));
-  return v;
-}
-template <std::uint32_t kV>
-inline __m128i Lanes16() {
-  return Lanes32<kV | (kV << 16)>();
-}
 template <std::uint32_t kV>
 inline __m256i Wide32() {
   __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneConst<kV>::v));
@@ -700,65 +616,6 @@ inline __m256i Wide16() {
 template <std::uint32_t kV>
 inline __m256i Wide8() {
   return Wide32<kV * 0x01010101u>();
-}
-
-// Values of four characters of up to three bytes in the 32-bit lanes of `perm`.
-inline __m128i Compose3(__m128i perm) {
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
-                                   _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
-                      _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x0F0000>()), 4));
-}
-
-// Decodes the characters of one step (row `row` of kUtf8Steps, of kind 0, 1 or 2: six, four or
-// three characters) at p into `out`.
-template <int kKind, class D>
-inline void Utf8KindStep(const VeskUTF8* p, unsigned row, StepWriter<D>& out) {
-  const __m128i perm = _mm_shuffle_epi8(Load128(p), Load128(kUtf8Steps.shuffle[row]));
-  if constexpr (kKind == 0) {
-    // Six of one or two bytes: the lead's five bits above the last byte's six (or seven).
-    const __m128i v = _mm_or_si128(_mm_and_si128(perm, Lanes16<0x7F>()),
-                                   _mm_srli_epi16(_mm_and_si128(perm, Lanes16<0x1F00>()), 2));
-    if constexpr (sizeof(D) == 2) {
-      out.Step(v, 6);
-    } else {
-      out.Step(_mm256_cvtepu16_epi32(v), 6);
-    }
-  } else if constexpr (kKind == 1) {
-    const __m128i v = Compose3(perm);
-    if constexpr (sizeof(D) == 2) {
-      out.Step(_mm_packus_epi32(v, v), 4);
-    } else {
-      out.Step(_mm256_castsi128_si256(v), 4);
-    }
-  } else {
-    // Three of up to four bytes. Byte 2 of a lane is a continuation byte or a three-byte lead
-    // (1110xxxx), whose bit 6 clears the 5 that its six low bits bring along.
-    const __m128i b2 = _mm_and_si128(perm, Lanes32<0x3F0000>());
-    const __m128i fix = _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x400000>()), 1);
-    const __m128i v =
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(perm, Lanes32<0x7F>()),
-                                  _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x3F00>()), 2)),
-                     _mm_or_si128(_mm_srli_epi32(_mm_xor_si128(b2, fix), 4),
-                                  _mm_srli_epi32(_mm_and_si128(perm, Lanes32<0x07000000>()), 6)));
-    if constexpr (sizeof(D) == 2) {
-      const __m128i big = _mm_cmpgt_epi32(v, Lanes32<0xFFFF>());
-      const unsigned m = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(big)));
-      if (m == 0) {
-        out.Step(_mm_packus_epi32(v, v), 3);
-      } else {
-        // A pair in the lane of a character above FFFF: D7C0 + (v >> 10), then DC00 | v & 3FF.
-        const __m128i high = _mm_add_epi32(_mm_srli_epi32(v, 10), Lanes32<0xD7C0>());
-        const __m128i low =
-            _mm_slli_epi32(_mm_or_si128(_mm_and_si128(v, Lanes32<0x3FF>()), Lanes32<0xDC00>()), 16);
-        const __m128i lanes = _mm_blendv_epi8(v, _mm_or_si128(high, low), big);
-        const __m128i packed =
-            _mm_shuffle_epi8(lanes, Load128(x86::kLanePacking.shuffle[kPairKeep[m] & 0x3F]));
-        out.Step(packed, 3 + __builtin_popcount(m));
-      }
-    } else {
-      out.Step(_mm256_castsi128_si256(v), 3);
-    }
-  }
 }
 
 // Two steps of six (rows r and q at p and p2) or of four characters in the halves of one
@@ -853,6 +710,76 @@ inline void Utf8ThreePair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, uns
   }
 }
 
+// Two steps of three characters of up to four bytes as UTF-16, packed at the start of each
+// half (n1 and n2 units): the values as for UTF-32, and in the lane of a character above FFFF
+// its pair, D7C0 + (v >> 10) then DC00 | v & 3FF.
+inline __m256i Utf8ThreePair16(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
+                               int& n1, int& n2) {
+  const __m256i perm = Utf8PairPerm(p, p2, r, q);
+  const __m256i bits =
+      _mm256_xor_si256(_mm256_and_si256(perm, Wide32<0x073F3F7F>()),
+                       _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x00400000>()), 1));
+  const __m256i v =
+      _mm256_madd_epi16(_mm256_maddubs_epi16(bits, Wide16<0x4001>()), Wide32<0x10000001>());
+  const __m256i big = _mm256_cmpgt_epi32(v, Wide32<0xFFFF>());
+  const __m256i high = _mm256_add_epi32(_mm256_srli_epi32(v, 10), Wide32<0xD7C0>());
+  const __m256i low = _mm256_slli_epi32(
+      _mm256_or_si256(_mm256_and_si256(v, Wide32<0x3FF>()), Wide32<0xDC00>()), 16);
+  const __m256i lanes = _mm256_blendv_epi8(v, _mm256_or_si256(high, low), big);
+  const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(big)));
+  const unsigned m1 = m & 7, m2 = (m >> 4) & 7;
+  n1 = 3 + __builtin_popcount(m1);
+  n2 = 3 + __builtin_popcount(m2);
+  return _mm256_shuffle_epi8(lanes, LoadPair(x86::kLanePacking.shuffle[kPairKeep[m1] & 0x3F],
+                                             x86::kLanePacking.shuffle[kPairKeep[m2] & 0x3F]));
+}
+
+// Three to six units of x at d exactly, with two overlapping copies.
+inline void StoreUnits(VeskUTF16* d, __m128i x, int n) {
+  alignas(16) VeskUTF16 buf[8];
+  StoreGroup(buf, x);
+  std::memcpy(d, buf, n >= 4 ? 8 : 4);
+  std::memcpy(d + n - 2, buf + n - 2, 4);
+}
+
+// The steps of three characters of a block into UTF-16, ending at the marked positions of
+// `stops` (at least five). Each step but those of the last pair is stored as a whole vector of
+// eight units, of which it gives three to six; the next step starts where its units end, and a
+// pair gives at least six units, so what each leaves past its units is overwritten after it. The
+// last pair is stored exactly; an odd step goes first.
+inline int Utf8ThreeSteps16(const VeskUTF8* s, std::uint64_t ends, std::uint64_t stops,
+                            VeskUTF16*& d) {
+  auto row = [&](int at) { return kUtf8Steps.three[(ends >> at) & 0xFFF]; };
+  auto next = [&] {
+    const int e = __builtin_ctzll(stops);
+    stops &= stops - 1;
+    return e + 1;
+  };
+  int steps = __builtin_popcountll(stops);
+  int pos = 0, n1, n2;
+  if (steps & 1) {
+    const int q = next();
+    StoreGroup(d, _mm256_castsi256_si128(Utf8ThreePair16(s, s, row(0), row(0), n1, n2)));
+    d += n1;
+    pos = q;
+    --steps;
+  }
+  for (;;) {
+    const int q1 = next(), q2 = next();
+    const __m256i x = Utf8ThreePair16(s + pos, s + q1, row(pos), row(q1), n1, n2);
+    pos = q2;
+    if ((steps -= 2) == 0) {
+      StoreUnits(d, _mm256_castsi256_si128(x), n1);
+      StoreUnits(d + n1, _mm256_extracti128_si256(x, 1), n2);
+      d += n1 + n2;
+      return pos;
+    }
+    StoreGroup(d, _mm256_castsi256_si128(x));
+    StoreGroup(d + n1, _mm256_extracti128_si256(x, 1));
+    d += n1 + n2;
+  }
+}
+
 // The steps of a block whose characters all fit steps of kind kKind (six, four or three
 // characters), ending at the marked positions of `stops`, stored at d exactly. Five steps always
 // fit: 30 characters of up to two bytes, 20 of up to three or 15 of up to four end by byte 59,
@@ -943,74 +870,35 @@ inline __m256i Utf8Faults(__m256i v, __m256i before) {
 }
 
 // Decodes the 64-byte block a:b at s, which starts a character and is well formed up to
-// characters cut at its end; returns the bytes taken (1 to 63; 0 only if a step found no
-// characters). Reads up to byte 78.
+// characters cut at its end, into d exactly; returns the bytes taken (at least 15). Reads up to
+// byte 78.
 //
 // Every step takes six characters where none is above two bytes, four where none is above
-// three, and, into UTF-32, three otherwise; so the ends of the steps are every sixth, fourth or
-// third character end, found at once with a bit deposit, and the steps do not wait on each
-// other. Into UTF-16, where a step with four-byte characters gives three to six units, each
-// step's kind and length come from the table instead, while a step starts in the first 52
-// bytes, with runs of sixteen ASCII bytes taken whole.
+// three, and three otherwise; so the ends of the steps are every sixth, fourth or third
+// character end, found at once with a bit deposit, and no step waits on the one before.
 template <class D>
-inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, StepWriter<D>& out) {
+inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, D*& d) {
   const __m256i c0 = Wide8<0xC0>();
   const std::uint64_t cont =
       Mask(_mm256_cmpgt_epi8(c0, a)) | (std::uint64_t{Mask(_mm256_cmpgt_epi8(c0, b))} << 32);
   // Byte i ends a character when byte i + 1 starts one; byte 63 is left unknown.
-  std::uint64_t ends = ~cont >> 1;
+  const std::uint64_t ends = ~cont >> 1;
   const __m256i top = _mm256_max_epu8(a, b);
   const __m256i e0 = _mm256_subs_epu8(top, Wide8<0xDF>());
   const __m256i f0 = _mm256_subs_epu8(top, Wide8<0xEF>());
-  if (_mm256_testz_si256(f0, f0)) {
-    const bool short_only = _mm256_testz_si256(e0, e0) != 0;
-    // Bit k of the deposit lands on the k-th character end: every sixth or every fourth.
-    std::uint64_t stops = _pdep_u64(short_only ? 0x0820820820820820u : 0x8888888888888888u, ends);
-    D* d = out.Plain();
-    const int n = short_only ? Utf8SameKindSteps<0>(s, ends, stops, d)
-                             : Utf8SameKindSteps<1>(s, ends, stops, d);
-    out.Resume(d);
-    return n;
-  }
-  if constexpr (sizeof(D) == 4) {
-    // Three characters a step, every third character end.
-    D* d = out.Plain();
-    const int n = Utf8SameKindSteps<2>(s, ends, _pdep_u64(0x4924924924924924u, ends), d);
-    out.Resume(d);
-    return n;
-  }
-  int pos = 0;
-  while (pos < 52) {
-    if ((ends & 0xFFFF) == 0xFFFF) {
-      D* d = out.Plain();
-      if constexpr (sizeof(D) == 2) {
-        Store256(d, _mm256_cvtepu8_epi16(Load128(s + pos)));
-      } else {
-        Store256(d,
-                 _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + pos))));
-        Store256(d + 8, _mm256_cvtepu8_epi32(
-                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + pos + 8))));
-      }
-      out.Resume(d + 16);
-      pos += 16;
-      ends >>= 16;
-      continue;
-    }
-    const unsigned e = kUtf8Steps.step[ends & 0xFFF];
-    const int n = static_cast<int>(e >> 8);
-    if (n == 0) break;
-    const unsigned row = e & 0xFF;
-    if (row < 64) {
-      Utf8KindStep<0>(s + pos, row, out);
-    } else if (row < 145) {
-      Utf8KindStep<1>(s + pos, row, out);
+  // Bit k of a deposit lands on the k-th character end.
+  if (!_mm256_testz_si256(f0, f0)) {
+    const std::uint64_t stops = _pdep_u64(0x4924924924924924u, ends);
+    if constexpr (sizeof(D) == 4) {
+      return Utf8SameKindSteps<2>(s, ends, stops, d);
     } else {
-      Utf8KindStep<2>(s + pos, row, out);
+      return Utf8ThreeSteps16(s, ends, stops, d);
     }
-    pos += n;
-    ends >>= n;
   }
-  return pos;
+  if (_mm256_testz_si256(e0, e0)) {
+    return Utf8SameKindSteps<0>(s, ends, _pdep_u64(0x0820820820820820u, ends), d);
+  }
+  return Utf8SameKindSteps<1>(s, ends, _pdep_u64(0x8888888888888888u, ends), d);
 }
 
 // A run of ASCII from s, whose first 32 bytes are ASCII, with TakeRun.
@@ -1026,44 +914,38 @@ inline void TakeAscii(const VeskUTF8*& s, const VeskUTF8* se, D*& d, D* de) {
 
 // UTF-8 to UTF-16 or UTF-32: runs of ASCII; blocks of 64 bytes that are well formed (up to
 // characters cut at their end) in table steps; and, near the ends and where a block is not,
-// windows of 32 bytes (Utf8Window), which take what is well formed before a fault.
+// windows of 32 bytes (Utf8Window), which take what is well formed before a fault. Runs and
+// blocks store exactly what they give.
 template <class D>
 void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) {
   const VeskUTF8* s = source;
-  StepWriter<D> out(target);
-  while (se - s >= 32 && de - out.cursor() >= 48) {
-    if (se - s >= 80 && de - out.cursor() >= 72) {
-      // A block gives at most 64 units, and its last step stores a vector of 8.
+  D* d = target;
+  while (se - s >= 32 && de - d >= 48) {
+    if (se - s >= 80 && de - d >= 64) {
+      // A block gives at most 64 units.
       const __m256i a = Load256(s), b = Load256(s + 32);
       if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
-        D* d = out.Plain();
-        TakeAscii(s, se, d, de);  // stores at least 64 units
-        out.Resume(d);
+        TakeAscii(s, se, d, de);
         continue;
       }
       const __m256i faults =
           _mm256_or_si256(Utf8Faults(a, _mm256_setzero_si256()), Utf8Faults(b, a));
       if (_mm256_testz_si256(faults, faults)) {
-        const int n = Utf8Block(s, a, b, out);
-        if (n != 0) {
-          s += n;
-          continue;
-        }
+        s += Utf8Block(s, a, b, d);
+        continue;
       }
     } else if (_mm256_movemask_epi8(Load256(s)) == 0) {
-      D* d = out.Plain();
-      TakeAscii(s, se, d, de);  // stores at least 32 units
-      out.Resume(d);
+      TakeAscii(s, se, d, de);
       continue;
     }
-    PackedWriter<D, sizeof(D) * 8> window(out.Finish());
+    PackedWriter<D, sizeof(D) * 8> window(d);
     const int n = Utf8Window(s, window);
-    out.Resume(window.Finish());
+    d = window.Finish();
     if (n == 0) break;
     s += n;
   }
   source = s;
-  target = out.Finish();
+  target = d;
 }
 
 void Utf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
