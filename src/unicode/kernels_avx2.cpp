@@ -869,36 +869,45 @@ inline __m256i Utf8Faults(__m256i v, __m256i before) {
   return _mm256_xor_si256(faults, must);
 }
 
-// Decodes the 64-byte block a:b at s, which starts a character and is well formed up to
-// characters cut at its end, into d exactly; returns the bytes taken (at least 15). Reads up to
-// byte 78.
-//
-// Every step takes six characters where none is above two bytes, four where none is above
-// three, and three otherwise; so the ends of the steps are every sixth, fourth or third
-// character end, found at once with a bit deposit, and no step waits on the one before.
-template <class D>
-inline int Utf8Block(const VeskUTF8* s, __m256i a, __m256i b, D*& d) {
+// How a 64-byte block a:b that starts a character goes in steps: six characters a step where
+// none is above two bytes, four where none is above three, and three otherwise (kind 0, 1, 2).
+// `ends` marks the bytes that end a character (byte 63 left unknown), `stops` every sixth,
+// fourth or third of them: where each step ends.
+struct Utf8Plan {
+  std::uint64_t ends, stops;
+  int kind;
+};
+inline Utf8Plan PlanBlock(__m256i a, __m256i b) {
   const __m256i c0 = Wide8<0xC0>();
   const std::uint64_t cont =
       Mask(_mm256_cmpgt_epi8(c0, a)) | (std::uint64_t{Mask(_mm256_cmpgt_epi8(c0, b))} << 32);
-  // Byte i ends a character when byte i + 1 starts one; byte 63 is left unknown.
   const std::uint64_t ends = ~cont >> 1;
   const __m256i top = _mm256_max_epu8(a, b);
   const __m256i e0 = _mm256_subs_epu8(top, Wide8<0xDF>());
   const __m256i f0 = _mm256_subs_epu8(top, Wide8<0xEF>());
   // Bit k of a deposit lands on the k-th character end.
-  if (!_mm256_testz_si256(f0, f0)) {
-    const std::uint64_t stops = _pdep_u64(0x4924924924924924u, ends);
-    if constexpr (sizeof(D) == 4) {
-      return Utf8SameKindSteps<2>(s, ends, stops, d);
-    } else {
-      return Utf8ThreeSteps16(s, ends, stops, d);
-    }
+  if (!_mm256_testz_si256(f0, f0)) return {ends, _pdep_u64(0x4924924924924924u, ends), 2};
+  if (_mm256_testz_si256(e0, e0)) return {ends, _pdep_u64(0x0820820820820820u, ends), 0};
+  return {ends, _pdep_u64(0x8888888888888888u, ends), 1};
+}
+
+// Decodes the block at s as `plan` says, into d exactly, when the block is well formed up to
+// characters cut at its end; returns the bytes taken (at least 15). Reads up to byte 78. The
+// ends of the steps are known at once, so no step waits on the one before.
+template <class D>
+inline int Utf8Block(const VeskUTF8* s, const Utf8Plan& plan, D*& d) {
+  switch (plan.kind) {
+    case 0:
+      return Utf8SameKindSteps<0>(s, plan.ends, plan.stops, d);
+    case 1:
+      return Utf8SameKindSteps<1>(s, plan.ends, plan.stops, d);
+    default:
+      if constexpr (sizeof(D) == 4) {
+        return Utf8SameKindSteps<2>(s, plan.ends, plan.stops, d);
+      } else {
+        return Utf8ThreeSteps16(s, plan.ends, plan.stops, d);
+      }
   }
-  if (_mm256_testz_si256(e0, e0)) {
-    return Utf8SameKindSteps<0>(s, ends, _pdep_u64(0x0820820820820820u, ends), d);
-  }
-  return Utf8SameKindSteps<1>(s, ends, _pdep_u64(0x8888888888888888u, ends), d);
 }
 
 // A run of ASCII from s, whose first 32 bytes are ASCII, with TakeRun.
@@ -912,40 +921,61 @@ inline void TakeAscii(const VeskUTF8*& s, const VeskUTF8* se, D*& d, D* de) {
       [](const VeskUTF8* p) { return _mm256_movemask_epi8(Load256(p)) == 0; });
 }
 
+// Blocks into UTF-16 of more steps than this go in windows instead: text with many short
+// characters for each step's kind (ASCII words between CJK ones, say) takes fewer cycles a byte
+// there. Into UTF-32, whose windows store more, blocks are faster in every kind of text.
+template <class D>
+constexpr int kBlockSteps = sizeof(D) == 2 ? 6 : 64;
+
 // UTF-8 to UTF-16 or UTF-32: runs of ASCII; blocks of 64 bytes that are well formed (up to
-// characters cut at their end) in table steps; and, near the ends and where a block is not,
-// windows of 32 bytes (Utf8Window), which take what is well formed before a fault. Runs and
-// blocks store exactly what they give.
+// characters cut at their end) in table steps; and, near the ends, where a block is not well
+// formed or has more than kBlockSteps<D> steps, windows of 32 bytes (Utf8Window), which take what
+// is well formed before a fault. Runs and blocks store all the units they give, so they
+// overwrite what the windows' writer leaves past its cursor (at most one group less a unit).
 template <class D>
 void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) {
   const VeskUTF8* s = source;
-  D* d = target;
-  while (se - s >= 32 && de - d >= 48) {
-    if (se - s >= 80 && de - d >= 64) {
-      // A block gives at most 64 units.
+  PackedWriter<D, sizeof(D) * 8> out(target);
+  while (se - s >= 32 && de - out.cursor() >= 48) {
+    if (se - s >= 80 && de - out.cursor() >= 80) {
+      // A block gives at most 64 units; two windows at most 64 and need room for 48 more.
       const __m256i a = Load256(s), b = Load256(s + 32);
       if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
+        D* d = out.Plain();
         TakeAscii(s, se, d, de);
+        out.Resume(d);
+        continue;
+      }
+      const Utf8Plan plan = PlanBlock(a, b);
+      if (__builtin_popcountll(plan.stops) > kBlockSteps<D>) {
+        const int n = Utf8Window(s, out);
+        if (n == 0) break;
+        s += n;
+        const int m = Utf8Window(s, out);
+        if (m == 0) break;
+        s += m;
         continue;
       }
       const __m256i faults =
           _mm256_or_si256(Utf8Faults(a, _mm256_setzero_si256()), Utf8Faults(b, a));
       if (_mm256_testz_si256(faults, faults)) {
-        s += Utf8Block(s, a, b, d);
+        D* d = out.Plain();
+        s += Utf8Block(s, plan, d);
+        out.Resume(d);
         continue;
       }
     } else if (_mm256_movemask_epi8(Load256(s)) == 0) {
+      D* d = out.Plain();
       TakeAscii(s, se, d, de);
+      out.Resume(d);
       continue;
     }
-    PackedWriter<D, sizeof(D) * 8> window(d);
-    const int n = Utf8Window(s, window);
-    d = window.Finish();
+    const int n = Utf8Window(s, out);
     if (n == 0) break;
     s += n;
   }
   source = s;
-  target = d;
+  target = out.Finish();
 }
 
 void Utf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
