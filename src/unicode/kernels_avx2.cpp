@@ -542,26 +542,22 @@ struct Utf8Steps {
         at += len;
       }
     }
-    for (int q = 0; q < 81; ++q) {
-      int at = 0, x = q;
-      for (int k = 0; k < 4; ++k, x /= 3) {
-        const int len = 1 + x % 3;
-        for (int b = 0; b < len; ++b) {
-          shuffle[64 + q][4 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
+    // Rows base.. of `chars` characters in 32-bit lanes, character k of row q taking 1 + digit
+    // k of q in base `longest` bytes.
+    auto lanes = [&](int base, int rows, int chars, int longest) {
+      for (int q = 0; q < rows; ++q) {
+        int at = 0, x = q;
+        for (int k = 0; k < chars; ++k, x /= longest) {
+          const int len = 1 + x % longest;
+          for (int b = 0; b < len; ++b) {
+            shuffle[base + q][4 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
+          }
+          at += len;
         }
-        at += len;
       }
-    }
-    for (int q = 0; q < 64; ++q) {
-      int at = 0, x = q;
-      for (int k = 0; k < 3; ++k, x /= 4) {
-        const int len = 1 + x % 4;
-        for (int b = 0; b < len; ++b) {
-          shuffle[145 + q][4 * k + b] = static_cast<unsigned char>(at + len - 1 - b);
-        }
-        at += len;
-      }
-    }
+    };
+    lanes(64, 81, 4, 3);
+    lanes(145, 64, 3, 4);
     for (int m = 0; m < 4096; ++m) {
       int len[12] = {};
       int n = 0, last = -1;
@@ -581,16 +577,13 @@ struct Utf8Steps {
       if (fits(6, 2)) {
         for (int k = 0; k < 6; ++k) six[m] = static_cast<unsigned char>(six[m] | (len[k] - 1) << k);
       }
-      if (fits(4, 3)) {
-        int row = 0;
-        for (int k = 3; k >= 0; --k) row = row * 3 + len[k] - 1;
-        four[m] = static_cast<unsigned char>(64 + row);
-      }
-      if (fits(3, 4)) {
-        int row = 0;
-        for (int k = 2; k >= 0; --k) row = row * 4 + len[k] - 1;
-        three[m] = static_cast<unsigned char>(145 + row);
-      }
+      auto row = [&](int base, int chars, int longest) {
+        int r = 0;
+        for (int k = chars - 1; k >= 0; --k) r = r * longest + len[k] - 1;
+        return static_cast<unsigned char>(base + r);
+      };
+      if (fits(4, 3)) four[m] = row(64, 4, 3);
+      if (fits(3, 4)) three[m] = row(145, 3, 4);
     }
   }
 };
@@ -683,19 +676,21 @@ inline void Utf8FourPair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsi
   d += kOne ? 4 : 8;
 }
 
-// Two steps of three characters of up to four bytes as UTF-32, the same way. Byte 2 of a lane is
-// a continuation byte or a three-byte lead (1110xxxx), whose bit 6 clears the 5 that its six
+// Values of two steps of three characters of up to four bytes, the same way. Byte 2 of a lane
+// is a continuation byte or a three-byte lead (1110xxxx), whose bit 6 clears the 5 that its six
 // low bits bring along.
-template <bool kOne>
-inline void Utf8ThreePair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
-                          VeskUTF32*& d) {
+inline __m256i Utf8ThreeValues(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q) {
   const __m256i perm = Utf8PairPerm(p, p2, r, q);
   const __m256i bits =
       _mm256_xor_si256(_mm256_and_si256(perm, Wide32<0x073F3F7F>()),
                        _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x00400000>()), 1));
   // 32-bit lanes [last, third, second, lead]: (last + third * 64) + (second + lead * 64) * 4096.
-  const __m256i v =
-      _mm256_madd_epi16(_mm256_maddubs_epi16(bits, Wide16<0x4001>()), Wide32<0x10000001>());
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(bits, Wide16<0x4001>()), Wide32<0x10000001>());
+}
+template <bool kOne>
+inline void Utf8ThreePair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
+                          VeskUTF32*& d) {
+  const __m256i v = Utf8ThreeValues(p, p2, r, q);
   if constexpr (kOne) {
     const __m128i lo = _mm256_castsi256_si128(v);
     StoreLow64(d, lo);
@@ -715,12 +710,7 @@ inline void Utf8ThreePair(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, uns
 // its pair, D7C0 + (v >> 10) then DC00 | v & 3FF.
 inline __m256i Utf8ThreePair16(const VeskUTF8* p, const VeskUTF8* p2, unsigned r, unsigned q,
                                int& n1, int& n2) {
-  const __m256i perm = Utf8PairPerm(p, p2, r, q);
-  const __m256i bits =
-      _mm256_xor_si256(_mm256_and_si256(perm, Wide32<0x073F3F7F>()),
-                       _mm256_srli_epi32(_mm256_and_si256(perm, Wide32<0x00400000>()), 1));
-  const __m256i v =
-      _mm256_madd_epi16(_mm256_maddubs_epi16(bits, Wide16<0x4001>()), Wide32<0x10000001>());
+  const __m256i v = Utf8ThreeValues(p, p2, r, q);
   const __m256i big = _mm256_cmpgt_epi32(v, Wide32<0xFFFF>());
   const __m256i high = _mm256_add_epi32(_mm256_srli_epi32(v, 10), Wide32<0xD7C0>());
   const __m256i low = _mm256_slli_epi32(
