@@ -867,6 +867,18 @@ struct Utf8Plan {
   std::uint64_t ends, stops;
   int kind;
 };
+// Bit k of `pattern` deposited on the k-th set bit of `mask`; two 32-bit deposits on i686.
+inline std::uint64_t Deposit(std::uint64_t pattern, std::uint64_t mask) {
+#if defined(__x86_64__)
+  return _pdep_u64(pattern, mask);
+#else
+  const auto lo = static_cast<std::uint32_t>(mask), hi = static_cast<std::uint32_t>(mask >> 32);
+  const int below = __builtin_popcount(lo);
+  return _pdep_u32(static_cast<std::uint32_t>(pattern), lo) |
+         (std::uint64_t{_pdep_u32(static_cast<std::uint32_t>(pattern >> below), hi)} << 32);
+#endif
+}
+
 inline Utf8Plan PlanBlock(__m256i a, __m256i b) {
   const __m256i c0 = Wide8<0xC0>();
   const std::uint64_t cont =
@@ -876,9 +888,9 @@ inline Utf8Plan PlanBlock(__m256i a, __m256i b) {
   const __m256i e0 = _mm256_subs_epu8(top, Wide8<0xDF>());
   const __m256i f0 = _mm256_subs_epu8(top, Wide8<0xEF>());
   // Bit k of a deposit lands on the k-th character end.
-  if (!_mm256_testz_si256(f0, f0)) return {ends, _pdep_u64(0x4924924924924924u, ends), 2};
-  if (_mm256_testz_si256(e0, e0)) return {ends, _pdep_u64(0x0820820820820820u, ends), 0};
-  return {ends, _pdep_u64(0x8888888888888888u, ends), 1};
+  if (!_mm256_testz_si256(f0, f0)) return {ends, Deposit(0x4924924924924924u, ends), 2};
+  if (_mm256_testz_si256(e0, e0)) return {ends, Deposit(0x0820820820820820u, ends), 0};
+  return {ends, Deposit(0x8888888888888888u, ends), 1};
 }
 
 // Decodes the block at s as `plan` says, into d exactly, when the block is well formed up to
