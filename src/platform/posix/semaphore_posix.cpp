@@ -62,7 +62,9 @@ class SemaphoreObject final : public Waitable {
   static constexpr std::uint32_t kCount = kWaiters - 1;
 
   // The slow release: under the lock, units go to queued waiters first, the rest into the count.
-  bool ReleaseToWaiters(std::uint32_t units, LONG* previous) {
+  // Out of line, so that the release without waiters saves no registers and sets up no frame
+  // for the wake list.
+  __attribute__((noinline)) bool ReleaseToWaiters(std::uint32_t units, LONG* previous) {
     WakeList wakes;
     FutexLockGuard guard(lock_);
     std::uint32_t state = state_.load(std::memory_order_relaxed);
