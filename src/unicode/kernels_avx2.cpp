@@ -481,18 +481,20 @@ inline int Utf8Window(const VeskUTF8* s, PackedWriter<D, sizeof(D) * 8>& out) {
   return t;
 }
 
-// The 32 ASCII bytes at s as units at d.
+// The 32 ASCII bytes v as units at d, widened from the register: loads would take as many
+// memory operations as the stores, and those bound the runs.
 template <bool kStream>
-inline void StoreAscii32(const VeskUTF8* s, VeskUTF16* d) {
-  Put256<kStream>(d, _mm256_cvtepu8_epi16(Load128(s)));
-  Put256<kStream>(d + 16, _mm256_cvtepu8_epi16(Load128(s + 16)));
+inline void StoreAscii32(__m256i v, VeskUTF16* d) {
+  Put256<kStream>(d, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+  Put256<kStream>(d + 16, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
 }
 template <bool kStream>
-inline void StoreAscii32(const VeskUTF8* s, VeskUTF32* d) {
-  for (int i = 0; i < 32; i += 8) {
-    Put256<kStream>(d + i,
-                    _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i))));
-  }
+inline void StoreAscii32(__m256i v, VeskUTF32* d) {
+  const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
+  Put256<kStream>(d, _mm256_cvtepu8_epi32(lo));
+  Put256<kStream>(d + 8, _mm256_cvtepu8_epi32(_mm_srli_si128(lo, 8)));
+  Put256<kStream>(d + 16, _mm256_cvtepu8_epi32(hi));
+  Put256<kStream>(d + 24, _mm256_cvtepu8_epi32(_mm_srli_si128(hi, 8)));
 }
 
 // Widens ASCII at s while there is any, 64 bytes per round, then 32. The cursors are copied in
@@ -502,14 +504,17 @@ inline void AsciiRun(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D*
   const VeskUTF8* s = source;
   D* d = target;
   while (se - s >= 64 && de - d >= 64) {
-    if (_mm256_movemask_epi8(_mm256_or_si256(Load256(s), Load256(s + 32))) != 0) break;
-    StoreAscii32<kStream>(s, d);
-    StoreAscii32<kStream>(s + 32, d + 32);
+    const __m256i a = Load256(s), b = Load256(s + 32);
+    if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) != 0) break;
+    StoreAscii32<kStream>(a, d);
+    StoreAscii32<kStream>(b, d + 32);
     s += 64;
     d += 64;
   }
-  while (se - s >= 32 && de - d >= 32 && _mm256_movemask_epi8(Load256(s)) == 0) {
-    StoreAscii32<kStream>(s, d);
+  while (se - s >= 32 && de - d >= 32) {
+    const __m256i a = Load256(s);
+    if (_mm256_movemask_epi8(a) != 0) break;
+    StoreAscii32<kStream>(a, d);
     s += 32;
     d += 32;
   }
