@@ -40,6 +40,13 @@ struct CriticalSectionState {
   // Entries beyond the first; written only by the holder, read by callers of Leave.
   std::atomic<std::uint32_t> extra_depth{0};
 
+  // Leaves the lock that the holder holds with the mark: nothing else changes the word now, as
+  // only the holder clears the mark.
+  __attribute__((noinline)) void LeaveMarked() {
+    word.store(0, std::memory_order_release);
+    FutexWakeAt(SleepWord(), 1);
+  }
+
   // The high half of the word, on which sleepers wait.
   void* SleepWord() {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -54,7 +61,8 @@ struct CriticalSectionState {
                                         std::memory_order_relaxed);
   }
 
-  void LockSlow(std::uint32_t self) {
+  // Out of line, as is the wake below, so that taking and leaving a free lock save no registers.
+  __attribute__((noinline)) void LockSlow(std::uint32_t self) {
     for (int spin = 0; spin < kSpins; ++spin) {
       const std::uint64_t seen = word.load(std::memory_order_relaxed);
       if (seen == 0) {
@@ -152,9 +160,7 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
     return;
   }
   if ((seen & posix::kOwnerMask) != self) return;
-  // Held with the mark, which only the holder clears: nothing else changes the word now.
-  state->word.store(0, std::memory_order_release);
-  posix::FutexWakeAt(state->SleepWord(), 1);
+  state->LeaveMarked();
 }
 
 }  // namespace backend
