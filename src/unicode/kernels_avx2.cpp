@@ -289,8 +289,6 @@ class PackedWriter<VeskUTF32, 32, 4> {
   int at1_ = 0, at2_ = 0, at3_ = 0, total_ = 0;
 };
 
-using Utf8Writer = PackedWriter<VeskUTF8, 16>;
-
 // Output at least this large (in bytes) bypasses the caches: runs of whole vectors then use
 // streaming stores, which need no read of the lines they fill.
 constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
@@ -1039,6 +1037,63 @@ inline void NarrowRun(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, V
   }
 }
 
+// UTF-8 output of the encoding steps, stored straight to the target in groups of 16 bytes,
+// each group at the end of the one before, so what a group's store runs past its bytes the
+// next group overwrites. What a step's last group runs past lies in the 16 bytes at the step's
+// end: no store has reached them yet (a step gives at least 15 bytes, and its stores run at
+// most 15 past its end), so they are read before the step stores and put back when the writer
+// stops, and nothing is left written past the cursor. Every step needs 16 bytes of room past
+// its end.
+class Utf8Stores {
+ public:
+  explicit Utf8Stores(VeskUTF8* d) : d_(d) {}
+  VeskUTF8* cursor() const { return d_; }
+  // Groups 0 and 1 in the halves of g01, 2 and 3 in those of g23.
+  void Step(__m256i g01, __m256i g23, int n0, int n1, int n2, int n3) {
+    Save(n0 + n1 + n2 + n3);
+    StoreGroup(d_, _mm256_castsi256_si128(g01));
+    StoreGroup(d_ + n0, _mm256_extracti128_si256(g01, 1));
+    StoreGroup(d_ + n0 + n1, _mm256_castsi256_si128(g23));
+    StoreGroup(d_ + n0 + n1 + n2, _mm256_extracti128_si256(g23, 1));
+    d_ += n0 + n1 + n2 + n3;
+  }
+  // Groups 0 and 2 in the halves of g02, 1 and 3 in those of g13, as in-lane shuffles give
+  // them.
+  void StepCrossed(__m256i g02, __m256i g13, int n0, int n1, int n2, int n3) {
+    Save(n0 + n1 + n2 + n3);
+    StoreGroup(d_, _mm256_castsi256_si128(g02));
+    StoreGroup(d_ + n0, _mm256_castsi256_si128(g13));
+    StoreGroup(d_ + n0 + n1, _mm256_extracti128_si256(g02, 1));
+    StoreGroup(d_ + n0 + n1 + n2, _mm256_extracti128_si256(g13, 1));
+    d_ += n0 + n1 + n2 + n3;
+  }
+  // Two groups, in the halves of g01.
+  void Step(__m256i g01, int n0, int n1) {
+    Save(n0 + n1);
+    StoreGroup(d_, _mm256_castsi256_si128(g01));
+    StoreGroup(d_ + n0, _mm256_extracti128_si256(g01, 1));
+    d_ += n0 + n1;
+  }
+  // The cursor with the bytes past it put back, for runs of whole vectors stored by the
+  // caller, who then hands the cursor back with Resume; and for the end.
+  VeskUTF8* Plain() {
+    if (saved_any_) StoreGroup(d_, saved_);
+    saved_any_ = false;
+    return d_;
+  }
+  void Resume(VeskUTF8* d) { d_ = d; }
+  VeskUTF8* Finish() { return Plain(); }
+
+ private:
+  void Save(int total) {
+    saved_ = Load128(d_ + total);
+    saved_any_ = true;
+  }
+  VeskUTF8* d_;
+  __m128i saved_ = _mm_setzero_si128();
+  bool saved_any_ = false;
+};
+
 // Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes, in the
 // halves of the result.
 inline __m256i TwoByteGroups(__m256i a, int& n0, int& n1) {
@@ -1055,6 +1110,26 @@ inline __m256i TwoByteGroups(__m256i a, int& n0, int& n1) {
   return _mm256_shuffle_epi8(
       bytes, LoadPair(x86::kPairPacking.shuffle[m0], x86::kPairPacking.shuffle[m1]));
 }
+
+// Byte shuffles that pack four 32-bit lanes [ASCII byte, last byte, lead of three, lead of two
+// or middle byte] into the characters' bytes in order. Bits 2j and 2j+1 of the index say that
+// lane j takes at least two and three bytes.
+struct BmpPacking {
+  unsigned char shuffle[256][16];
+  constexpr BmpPacking() : shuffle() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int j = 0; j < 4; ++j) {
+        const int two = (m >> (2 * j)) & 1, three = (m >> (2 * j + 1)) & 1;
+        if (three != 0) shuffle[m][k++] = static_cast<unsigned char>(4 * j + 2);
+        if (two != 0) shuffle[m][k++] = static_cast<unsigned char>(4 * j + 3);
+        shuffle[m][k++] = static_cast<unsigned char>(4 * j + (two != 0 ? 1 : 0));
+      }
+      while (k < 16) shuffle[m][k++] = 0x80;
+    }
+  }
+};
+constexpr BmpPacking kBmpPacking{};
 
 // Shuffles that spell eight three-byte characters (24 bytes, in two rows of 16 and 8) from the
 // 16-bit lanes [last byte, middle byte] and [first byte, 0] of their units.
@@ -1075,36 +1150,103 @@ constexpr ThreeByteRows kThree{};
 // A 16-byte constant in both 128-bit lanes.
 inline __m256i Const2(const unsigned char* p) { return _mm256_broadcastsi128_si256(Load128(p)); }
 
+// Each 16-bit lane's low byte twice.
+alignas(16) constexpr unsigned char kLowTwice[16] = {0, 0, 2,  2,  4,  4,  6,  6,
+                                                     8, 8, 10, 10, 12, 12, 14, 14};
+
 // Blocks of three-byte characters in a row before Utf16Block16To8 takes them as such.
 constexpr int kThreeStreak = 8;
 
+// The block steps inline into their loops, where the writer stays in registers (GCC and Clang;
+// elsewhere a hint).
+#if defined(__GNUC__)
+#define VESK_STEP inline __attribute__((always_inline))
+#else
+#define VESK_STEP inline
+#endif
+
+// Sixteen units with surrogates as one step of `out`; returns the units taken (0: refused).
+// Each unit gives one to three bytes in a 32-bit lane (last byte first), a surrogate pair two
+// bytes in each of its lanes, and each group of four lanes is packed with one byte shuffle.
+// Takes fifteen units when the last is a high surrogate (its pair starts the next step);
+// refuses an unpaired surrogate.
+VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i ascii,
+                                  Utf8Stores& out) {
+  const __m256i top6 = _mm256_and_si256(a, Set16(0xFC00));
+  const __m256i hs = _mm256_cmpeq_epi16(top6, Set16(0xD800));
+  const __m256i ls = _mm256_cmpeq_epi16(top6, Set16(0xDC00));
+  const std::uint32_t mh = Mask(hs), ml = Mask(ls);
+  // Every low surrogate right after a high one; a high one in the last lane waits.
+  if ((mh << 2) != ml) return 0;
+  int advance = 16, drop = 0;
+  if ((mh >> 30) != 0) {
+    advance = 15;
+    drop = 2;
+  }
+  const __m256i three = _mm256_andnot_si256(_mm256_or_si256(small, sur), Set16(0xFFFF));
+  const __m256i marks = _mm256_andnot_si256(_mm256_or_si256(ascii, three), Set16(0x4000));
+  // High: F0 | w >> 8 and 80 | (w >> 2) & 3F, with w = unit - D7C0 (the value >> 10).
+  const __m256i x =
+      _mm256_blendv_epi8(a, _mm256_srli_epi16(_mm256_sub_epi16(a, Set16(0xD7C0)), 2), hs);
+  // Low: 80 | (high & 3) << 4 | (unit >> 6) & F and 80 | unit & 3F; the lane before holds the
+  // high surrogate, and the flip turns bits 4..5 of the byte (both set) into its bits.
+  const __m256i prev = _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 14);
+  const __m256i low_fix = _mm256_slli_epi16(_mm256_andnot_si256(prev, Set16(3)), 12);
+  const __m256i all_marks = _mm256_or_si256(
+      _mm256_and_si256(hs, Set16(0x7000)),
+      _mm256_or_si256(_mm256_andnot_si256(sur, marks), _mm256_and_si256(ls, low_fix)));
+  const __m256i base =
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(x, 2), Set16(0x3F00)),
+                                      _mm256_and_si256(x, Set16(0x3F))),
+                      Set16(0x8080));
+  const __m256i last2 = _mm256_blendv_epi8(_mm256_xor_si256(base, all_marks), a, ascii);
+  const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), Set16(0xE0));
+  const __m256i lo = _mm256_unpacklo_epi16(last2, first);  // units 0-3 and 8-11
+  const __m256i hi = _mm256_unpackhi_epi16(last2, first);  // units 4-7 and 12-15
+  // Bits 2j, 2j+1 of each byte of the key: unit j takes two bytes, three bytes.
+  const __m256i key_lanes = _mm256_or_si256(_mm256_andnot_si256(ascii, Set16(0x00FF)),
+                                            _mm256_and_si256(three, Set16(0xFF00)));
+  const std::uint32_t key = Mask(key_lanes);
+  const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
+  const __m256i p02 =
+      _mm256_shuffle_epi8(lo, LoadPair(kQuadPacking.shuffle[k0], kQuadPacking.shuffle[k2]));
+  const __m256i p13 =
+      _mm256_shuffle_epi8(hi, LoadPair(kQuadPacking.shuffle[k1], kQuadPacking.shuffle[k3]));
+  out.StepCrossed(p02, p13, 4 + __builtin_popcount(k0), 4 + __builtin_popcount(k1),
+                  4 + __builtin_popcount(k2), 4 + __builtin_popcount(k3) - drop);
+  return advance;
+}
+
 // Sixteen units as UTF-8, as one step of `out`; returns the units taken (0: refused). Units
-// below 800 only: two-byte lanes packed eight at a time. Otherwise each unit gives one to three
-// bytes in a 32-bit lane (last byte first), a surrogate pair (with kPairs) two bytes in each of
-// its lanes, and each group of four lanes is packed with one byte shuffle. Takes fifteen units
-// when the last is a high surrogate (its pair starts the next step); refuses an unpaired
-// surrogate, or any surrogate without kPairs.
+// below 800 only: two-byte lanes packed eight at a time. Without surrogates, each unit's
+// candidate bytes are built in a 32-bit lane [ASCII byte, last byte, lead of three, lead of two
+// or middle byte], and each group of four lanes is packed with one byte shuffle. Surrogate
+// pairs (with kPairs) go through Utf16PairBlock16To8; any surrogate without kPairs is refused.
 //
 // The path of sixteen three-byte characters is taken only after kThreeStreak such blocks in a
 // row (counted in `three_streak`): in text that changes kind every block or two, such as words
 // of CJK between ASCII spaces, a test of the kind would mispredict at every change, while the
 // general path takes every block without one.
 template <bool kPairs>
-inline int Utf16Block16To8(__m256i a, Utf8Writer& out, int& three_streak) {
+VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i top5 = _mm256_and_si256(a, Set16(0xF800));
-  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
   const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
-  if (_mm256_movemask_epi8(small) == -1) {
+  if (Mask(small) == 0xFFFFFFFFu) {
     int n0, n1;
     const __m256i g = TwoByteGroups(a, n0, n1);
-    out.Step(g, g, 0, 0, n0, n1);
+    out.Step(g, n0, n1);
     return 16;
   }
+  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
   const __m256i sur = _mm256_cmpeq_epi16(top5, Set16(0xD800));
-  // Set bits for units below 800 or surrogates; the count goes on without a branch on it.
-  const auto not_three =
-      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(small, sur)));
+  if (!_mm256_testz_si256(sur, sur)) {
+    if (!kPairs) return 0;
+    three_streak = 0;
+    return Utf16PairBlock16To8(a, small, sur, ascii, out);
+  }
+  // Set bits for units below 800; the count goes on without a branch on it.
+  const std::uint32_t not_three = Mask(small);
   const int streak = three_streak;
   three_streak = (streak + 1) * static_cast<int>(((not_three | (0u - not_three)) >> 31) ^ 1u);
   if (streak >= kThreeStreak && not_three == 0) {
@@ -1118,70 +1260,40 @@ inline int Utf16Block16To8(__m256i a, Utf8Writer& out, int& three_streak) {
                                        _mm256_shuffle_epi8(first, Const2(kThree.first[0])));
     const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, Const2(kThree.last2[1])),
                                        _mm256_shuffle_epi8(first, Const2(kThree.first[1])));
-    out.Step(_mm256_permute2x128_si256(b0, b1, 0x20), _mm256_permute2x128_si256(b0, b1, 0x31), 16,
-             8, 16, 8);
+    out.StepCrossed(b0, b1, 16, 8, 16, 8);
     return 16;
   }
-  // Lane layout: byte 0 the last byte, byte 1 the one before, byte 2 (in `first`) the lead of a
-  // three-byte character.
-  __m256i x = a;
-  __m256i three = _mm256_andnot_si256(small, Set16(0xFFFF));
-  __m256i marks = _mm256_andnot_si256(_mm256_or_si256(ascii, three), Set16(0x4000));
-  int advance = 16, drop = 0;
-  if (!_mm256_testz_si256(sur, sur)) {
-    if (!kPairs) return 0;
-    const __m256i top6 = _mm256_and_si256(a, Set16(0xFC00));
-    const __m256i hs = _mm256_cmpeq_epi16(top6, Set16(0xD800));
-    const __m256i ls = _mm256_cmpeq_epi16(top6, Set16(0xDC00));
-    const std::uint32_t mh = static_cast<std::uint32_t>(_mm256_movemask_epi8(hs));
-    const std::uint32_t ml = static_cast<std::uint32_t>(_mm256_movemask_epi8(ls));
-    // Every low surrogate right after a high one; a high one in the last lane waits.
-    if ((mh << 2) != ml) return 0;
-    if ((mh >> 30) != 0) {
-      advance = 15;
-      drop = 2;
-    }
-    three = _mm256_andnot_si256(sur, three);
-    // High: F0 | w >> 8 and 80 | (w >> 2) & 3F, with w = unit - D7C0 (the value >> 10).
-    x = _mm256_blendv_epi8(a, _mm256_srli_epi16(_mm256_sub_epi16(a, Set16(0xD7C0)), 2), hs);
-    // Low: 80 | (high & 3) << 4 | (unit >> 6) & F and 80 | unit & 3F; the lane before holds
-    // the high surrogate, and the flip turns bits 4..5 of the byte (both set) into its bits.
-    const __m256i prev = _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 14);
-    const __m256i low_fix = _mm256_slli_epi16(_mm256_andnot_si256(prev, Set16(3)), 12);
-    marks = _mm256_or_si256(
-        _mm256_and_si256(hs, Set16(0x7000)),
-        _mm256_or_si256(_mm256_andnot_si256(sur, marks), _mm256_and_si256(ls, low_fix)));
-  }
-  const __m256i base =
-      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(x, 2), Set16(0x3F00)),
-                                      _mm256_and_si256(x, Set16(0x3F))),
-                      Set16(0x8080));
-  const __m256i last2 = _mm256_blendv_epi8(_mm256_xor_si256(base, marks), a, ascii);
-  const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), Set16(0xE0));
-  const __m256i lo = _mm256_unpacklo_epi16(last2, first);  // units 0-3 and 8-11
-  const __m256i hi = _mm256_unpackhi_epi16(last2, first);  // units 4-7 and 12-15
+  // [ASCII byte, last byte]: the low byte, and 80 | the low six bits.
+  const __m256i x = _mm256_or_si256(
+      _mm256_and_si256(_mm256_shuffle_epi8(a, Const2(kLowTwice)), Set16(0x3F7F)), Set16(0x8000));
+  // [lead of three, lead of two or middle byte]: E0 | bits 12..15, and C0 | bits 6..11 with
+  // bit 6 of the byte flipped for three bytes. The bits are gathered by one multiply-add of
+  // the bytes of (unit >> 4) & FFC: bits 6..11 times 40 and bits 12..15 times 1.
+  const __m256i fields = _mm256_and_si256(_mm256_srli_epi16(a, 4), Set16(0x0FFC));
+  const __m256i y =
+      _mm256_xor_si256(_mm256_or_si256(_mm256_maddubs_epi16(fields, Set16(0x0140)), Set16(0xC0E0)),
+                       _mm256_andnot_si256(small, Set16(0x4000)));
+  const __m256i lo = _mm256_unpacklo_epi16(x, y);  // units 0-3 and 8-11
+  const __m256i hi = _mm256_unpackhi_epi16(x, y);  // units 4-7 and 12-15
   // Bits 2j, 2j+1 of each byte of the key: unit j takes two bytes, three bytes.
-  const __m256i key_lanes = _mm256_or_si256(_mm256_andnot_si256(ascii, Set16(0x00FF)),
-                                            _mm256_and_si256(three, Set16(0xFF00)));
-  const std::uint32_t key = static_cast<std::uint32_t>(_mm256_movemask_epi8(key_lanes));
+  const std::uint32_t key = ~Mask(_mm256_blendv_epi8(ascii, small, Set16(0xFF00)));
   const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
-  // Groups 0 and 2 from lo, 1 and 3 from hi.
   const __m256i p02 =
-      _mm256_shuffle_epi8(lo, LoadPair(kQuadPacking.shuffle[k0], kQuadPacking.shuffle[k2]));
+      _mm256_shuffle_epi8(lo, LoadPair(kBmpPacking.shuffle[k0], kBmpPacking.shuffle[k2]));
   const __m256i p13 =
-      _mm256_shuffle_epi8(hi, LoadPair(kQuadPacking.shuffle[k1], kQuadPacking.shuffle[k3]));
-  out.Step(_mm256_permute2x128_si256(p02, p13, 0x20), _mm256_permute2x128_si256(p02, p13, 0x31),
-           4 + __builtin_popcount(k0), 4 + __builtin_popcount(k1), 4 + __builtin_popcount(k2),
-           4 + __builtin_popcount(k3) - drop);
-  return advance;
+      _mm256_shuffle_epi8(hi, LoadPair(kBmpPacking.shuffle[k1], kBmpPacking.shuffle[k3]));
+  out.StepCrossed(p02, p13, 4 + __builtin_popcount(k0), 4 + __builtin_popcount(k1),
+                  4 + __builtin_popcount(k2), 4 + __builtin_popcount(k3));
+  return 16;
 }
 
 // UTF-16 to UTF-8: 32 units of one or two bytes per step, or a block of sixteen.
 void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF16* s = source;
-  Utf8Writer out(target);
+  Utf8Stores out(target);
   int streaks = 0;
-  while (se - s >= 32 && de - out.cursor() >= 64) {
+  // Room for the widest step (64 bytes) and the 16 bytes past it.
+  while (se - s >= 32 && de - out.cursor() >= 80) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 16);
     if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xFF80))) {
@@ -1209,7 +1321,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
     const int n = Utf16Block16To8<true>(a, out, streaks);
     if (n == 0) break;
     s += n;
-    // The second half in the same round when the first took all sixteen.
+    // The second half in the same round when the first took all sixteen (48 bytes at most).
     if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out, streaks);
   }
   source = s;
@@ -1252,15 +1364,14 @@ inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1) {
 }
 
 // Sixteen UTF-32 units as one step of `out`: through the UTF-16 block step when all are below
-// 10000, as two blocks of eight otherwise. False, with nothing written, when a unit is a
-// surrogate or above 10FFFF.
-inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out, int& streaks) {
-  if (!Utf32Valid8(a) || !Utf32Valid8(b)) return false;
+// 10000 (which refuses surrogates), as two blocks of eight otherwise. False, with nothing
+// written, when a unit is a surrogate or above 10FFFF.
+VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& streaks) {
   if (_mm256_testz_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u))) {
-    // Below 10000 and no surrogates, so the UTF-16 step takes all sixteen.
-    Utf16Block16To8<false>(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), out, streaks);
-    return true;
+    const __m256i units = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+    return Utf16Block16To8<false>(units, out, streaks) != 0;
   }
+  if (!Utf32Valid8(a) || !Utf32Valid8(b)) return false;
   int n0, n1, n2, n3;
   const __m256i g01 = Utf32Block8To8(a, n0, n1);
   const __m256i g23 = Utf32Block8To8(b, n2, n3);
@@ -1271,9 +1382,10 @@ inline bool Utf32Block16To8(__m256i a, __m256i b, Utf8Writer& out, int& streaks)
 // UTF-32 to UTF-8: 32 ASCII units or 32 units below 800 per step, or blocks of sixteen.
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const VeskUTF32* s = source;
-  Utf8Writer out(target);
+  Utf8Stores out(target);
   int streaks = 0;
-  while (se - s >= 32 && de - out.cursor() >= 64) {
+  // Room for the widest step (64 bytes) and the 16 bytes past it.
+  while (se - s >= 32 && de - out.cursor() >= 80) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 8);
     const __m256i c = Load256(s + 16);
@@ -1307,8 +1419,8 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     }
     if (!Utf32Block16To8(a, b, out, streaks)) break;
     s += 16;
-    // The second half in the same round when it converts too.
-    if (de - out.cursor() < 64 || !Utf32Block16To8(c, e, out, streaks)) continue;
+    // The second half in the same round when it converts too (64 bytes at most).
+    if (de - out.cursor() < 80 || !Utf32Block16To8(c, e, out, streaks)) continue;
     s += 16;
   }
   source = s;
