@@ -1094,14 +1094,91 @@ class Utf8Stores {
   bool saved_any_ = false;
 };
 
+// 32 bytes of a vector constant.
+struct alignas(32) Row {
+  unsigned char b[32];
+  __m256i v() const { return _mm256_load_si256(reinterpret_cast<const __m256i*>(b)); }
+};
+constexpr Row Rep16(std::uint16_t x) {
+  Row r{};
+  for (int i = 0; i < 32; ++i) r.b[i] = static_cast<unsigned char>(x >> (8 * (i % 2)));
+  return r;
+}
+constexpr Row Rep32(std::uint32_t x) {
+  Row r{};
+  for (int i = 0; i < 32; ++i) r.b[i] = static_cast<unsigned char>(x >> (8 * (i % 4)));
+  return r;
+}
+// A 16-byte row in both 128-bit lanes.
+constexpr Row Rep128(const unsigned char (&x)[16]) {
+  Row r{};
+  for (int i = 0; i < 32; ++i) r.b[i] = x[i % 16];
+  return r;
+}
+
+// An address the compiler does not see through, so that it reads the constants there where
+// they are used: the encoding loops need more constants than there are registers, and GCC
+// would otherwise rebuild each one from an immediate in every round (three instructions where
+// a memory operand costs none).
+template <class T>
+inline const T& Opaque(const T& x) {
+  const T* p = &x;
+#if defined(__GNUC__)
+  asm("" : "+r"(p));
+#endif
+  return *p;
+}
+
+// Shuffles that spell eight three-byte characters (24 bytes, in two rows of 16 and 8) from the
+// 16-bit lanes [last byte, middle byte] and [first byte, 0] of their units.
+struct ThreeByteRows {
+  unsigned char last2[2][16];
+  unsigned char first[2][16];
+  constexpr ThreeByteRows() : last2(), first() {
+    for (int b = 0; b < 32; ++b) {
+      const int row = b / 16, col = b % 16, unit = b / 3, r = b % 3;
+      const bool used = b < 24;
+      first[row][col] = used && r == 0 ? static_cast<unsigned char>(2 * unit) : 0x80;
+      last2[row][col] = !used || r == 0 ? 0x80 : static_cast<unsigned char>(2 * unit + 2 - r);
+    }
+  }
+};
+constexpr ThreeByteRows kThree{};
+
+// Each 16-bit lane's low byte twice.
+constexpr unsigned char kLowTwice[16] = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
+
+// The vector constants of the steps that encode UTF-16 and UTF-32 as UTF-8 (read through
+// Opaque).
+struct EncodeConsts {
+  // 16-bit lanes.
+  Row f800 = Rep16(0xF800), ff80 = Rep16(0xFF80), fc00 = Rep16(0xFC00), d800 = Rep16(0xD800),
+      dc00 = Rep16(0xDC00), d7c0 = Rep16(0xD7C0), x3f = Rep16(0x3F), x3f00 = Rep16(0x3F00),
+      x8080 = Rep16(0x8080), x80c0 = Rep16(0x80C0), xe0 = Rep16(0xE0), xff = Rep16(0xFF),
+      ff00 = Rep16(0xFF00), x3 = Rep16(3), x4000 = Rep16(0x4000), x7000 = Rep16(0x7000),
+      x3f7f = Rep16(0x3F7F), x0ffc = Rep16(0x0FFC), x0140 = Rep16(0x0140),
+      low_twice = Rep128(kLowTwice), three_last2_0 = Rep128(kThree.last2[0]),
+      three_last2_1 = Rep128(kThree.last2[1]), three_first_0 = Rep128(kThree.first[0]),
+      three_first_1 = Rep128(kThree.first[1]);
+  // 32-bit lanes.
+  Row x80e08000 = Rep32(0x80E08000u), w7f = Rep32(0x7F), w7ff = Rep32(0x7FF), wffff = Rep32(0xFFFF),
+      w10ffff = Rep32(0x10FFFF), wfffff800 = Rep32(0xFFFFF800u), wd800 = Rep32(0xD800),
+      wffffff80 = Rep32(0xFFFFFF80u), wffff0000 = Rep32(0xFFFF0000u), wc080 = Rep32(0xC080),
+      we04000 = Rep32(0xE04000), wf0600000 = Rep32(0xF0600000u), w3f = Rep32(0x3F),
+      w3f00 = Rep32(0x3F00), w3f0000 = Rep32(0x3F0000), w7000000 = Rep32(0x07000000);
+};
+constexpr EncodeConsts kEncodeConsts{};
+
 // Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes, in the
 // halves of the result.
-inline __m256i TwoByteGroups(__m256i a, int& n0, int& n1) {
+inline __m256i TwoByteGroups(__m256i a, int& n0, int& n1, const EncodeConsts& k) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
-  const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(a, 6), Set16(0xC0));
-  const __m256i trail = _mm256_or_si256(_mm256_and_si256(a, Set16(0x3F)), Set16(0x80));
-  const __m256i pair = _mm256_or_si256(lead, _mm256_slli_epi16(trail, 8));
+  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
+  // [C0 | unit >> 6, 80 | unit & 3F]
+  const __m256i pair =
+      _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(a, 6),
+                                      _mm256_slli_epi16(_mm256_and_si256(a, k.x3f.v()), 8)),
+                      k.x80c0.v());
   const __m256i bytes = _mm256_blendv_epi8(pair, a, ascii);
   const unsigned m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
   const unsigned m0 = m & 0xFF, m1 = (m >> 16) & 0xFF;
@@ -1131,29 +1208,6 @@ struct BmpPacking {
 };
 constexpr BmpPacking kBmpPacking{};
 
-// Shuffles that spell eight three-byte characters (24 bytes, in two rows of 16 and 8) from the
-// 16-bit lanes [last byte, middle byte] and [first byte, 0] of their units.
-struct ThreeByteRows {
-  unsigned char last2[2][16];
-  unsigned char first[2][16];
-  constexpr ThreeByteRows() : last2(), first() {
-    for (int b = 0; b < 32; ++b) {
-      const int row = b / 16, col = b % 16, unit = b / 3, r = b % 3;
-      const bool used = b < 24;
-      first[row][col] = used && r == 0 ? static_cast<unsigned char>(2 * unit) : 0x80;
-      last2[row][col] = !used || r == 0 ? 0x80 : static_cast<unsigned char>(2 * unit + 2 - r);
-    }
-  }
-};
-constexpr ThreeByteRows kThree{};
-
-// A 16-byte constant in both 128-bit lanes.
-inline __m256i Const2(const unsigned char* p) { return _mm256_broadcastsi128_si256(Load128(p)); }
-
-// Each 16-bit lane's low byte twice.
-alignas(16) constexpr unsigned char kLowTwice[16] = {0, 0, 2,  2,  4,  4,  6,  6,
-                                                     8, 8, 10, 10, 12, 12, 14, 14};
-
 // Blocks of three-byte characters in a row before Utf16Block16To8 takes them as such.
 constexpr int kThreeStreak = 8;
 
@@ -1171,10 +1225,10 @@ constexpr int kThreeStreak = 8;
 // Takes fifteen units when the last is a high surrogate (its pair starts the next step);
 // refuses an unpaired surrogate.
 VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i ascii,
-                                  Utf8Stores& out) {
-  const __m256i top6 = _mm256_and_si256(a, Set16(0xFC00));
-  const __m256i hs = _mm256_cmpeq_epi16(top6, Set16(0xD800));
-  const __m256i ls = _mm256_cmpeq_epi16(top6, Set16(0xDC00));
+                                  Utf8Stores& out, const EncodeConsts& k) {
+  const __m256i top6 = _mm256_and_si256(a, k.fc00.v());
+  const __m256i hs = _mm256_cmpeq_epi16(top6, k.d800.v());
+  const __m256i ls = _mm256_cmpeq_epi16(top6, k.dc00.v());
   const std::uint32_t mh = Mask(hs), ml = Mask(ls);
   // Every low surrogate right after a high one; a high one in the last lane waits.
   if ((mh << 2) != ml) return 0;
@@ -1183,29 +1237,29 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
     advance = 15;
     drop = 2;
   }
-  const __m256i three = _mm256_andnot_si256(_mm256_or_si256(small, sur), Set16(0xFFFF));
-  const __m256i marks = _mm256_andnot_si256(_mm256_or_si256(ascii, three), Set16(0x4000));
+  const __m256i three = _mm256_xor_si256(_mm256_or_si256(small, sur), _mm256_cmpeq_epi16(a, a));
+  const __m256i marks = _mm256_andnot_si256(_mm256_or_si256(ascii, three), k.x4000.v());
   // High: F0 | w >> 8 and 80 | (w >> 2) & 3F, with w = unit - D7C0 (the value >> 10).
   const __m256i x =
-      _mm256_blendv_epi8(a, _mm256_srli_epi16(_mm256_sub_epi16(a, Set16(0xD7C0)), 2), hs);
+      _mm256_blendv_epi8(a, _mm256_srli_epi16(_mm256_sub_epi16(a, k.d7c0.v()), 2), hs);
   // Low: 80 | (high & 3) << 4 | (unit >> 6) & F and 80 | unit & 3F; the lane before holds the
   // high surrogate, and the flip turns bits 4..5 of the byte (both set) into its bits.
   const __m256i prev = _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 14);
-  const __m256i low_fix = _mm256_slli_epi16(_mm256_andnot_si256(prev, Set16(3)), 12);
+  const __m256i low_fix = _mm256_slli_epi16(_mm256_andnot_si256(prev, k.x3.v()), 12);
   const __m256i all_marks = _mm256_or_si256(
-      _mm256_and_si256(hs, Set16(0x7000)),
+      _mm256_and_si256(hs, k.x7000.v()),
       _mm256_or_si256(_mm256_andnot_si256(sur, marks), _mm256_and_si256(ls, low_fix)));
   const __m256i base =
-      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(x, 2), Set16(0x3F00)),
-                                      _mm256_and_si256(x, Set16(0x3F))),
-                      Set16(0x8080));
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(x, 2), k.x3f00.v()),
+                                      _mm256_and_si256(x, k.x3f.v())),
+                      k.x8080.v());
   const __m256i last2 = _mm256_blendv_epi8(_mm256_xor_si256(base, all_marks), a, ascii);
-  const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), Set16(0xE0));
+  const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), k.xe0.v());
   const __m256i lo = _mm256_unpacklo_epi16(last2, first);  // units 0-3 and 8-11
   const __m256i hi = _mm256_unpackhi_epi16(last2, first);  // units 4-7 and 12-15
   // Bits 2j, 2j+1 of each byte of the key: unit j takes two bytes, three bytes.
-  const __m256i key_lanes = _mm256_or_si256(_mm256_andnot_si256(ascii, Set16(0x00FF)),
-                                            _mm256_and_si256(three, Set16(0xFF00)));
+  const __m256i key_lanes =
+      _mm256_or_si256(_mm256_andnot_si256(ascii, k.xff.v()), _mm256_and_si256(three, k.ff00.v()));
   const std::uint32_t key = Mask(key_lanes);
   const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
   const __m256i p02 =
@@ -1228,22 +1282,23 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
 // of CJK between ASCII spaces, a test of the kind would mispredict at every change, while the
 // general path takes every block without one.
 template <bool kPairs>
-VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak) {
+VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
+                              const EncodeConsts& k) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i top5 = _mm256_and_si256(a, Set16(0xF800));
+  const __m256i top5 = _mm256_and_si256(a, k.f800.v());
   const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
   if (Mask(small) == 0xFFFFFFFFu) {
     int n0, n1;
-    const __m256i g = TwoByteGroups(a, n0, n1);
+    const __m256i g = TwoByteGroups(a, n0, n1, k);
     out.Step(g, n0, n1);
     return 16;
   }
-  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xFF80)), zero);
-  const __m256i sur = _mm256_cmpeq_epi16(top5, Set16(0xD800));
+  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
+  const __m256i sur = _mm256_cmpeq_epi16(top5, k.d800.v());
   if (!_mm256_testz_si256(sur, sur)) {
     if (!kPairs) return 0;
     three_streak = 0;
-    return Utf16PairBlock16To8(a, small, sur, ascii, out);
+    return Utf16PairBlock16To8(a, small, sur, ascii, out, k);
   }
   // Set bits for units below 800; the count goes on without a branch on it.
   const std::uint32_t not_three = Mask(small);
@@ -1252,31 +1307,30 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak) {
   if (streak >= kThreeStreak && not_three == 0) {
     // Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
     const __m256i last2 =
-        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 2), Set16(0x3F00)),
-                                        _mm256_and_si256(a, Set16(0x3F))),
-                        Set16(0x8080));
-    const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), Set16(0xE0));
-    const __m256i b0 = _mm256_or_si256(_mm256_shuffle_epi8(last2, Const2(kThree.last2[0])),
-                                       _mm256_shuffle_epi8(first, Const2(kThree.first[0])));
-    const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, Const2(kThree.last2[1])),
-                                       _mm256_shuffle_epi8(first, Const2(kThree.first[1])));
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 2), k.x3f00.v()),
+                                        _mm256_and_si256(a, k.x3f.v())),
+                        k.x8080.v());
+    const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), k.xe0.v());
+    const __m256i b0 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_0.v()),
+                                       _mm256_shuffle_epi8(first, k.three_first_0.v()));
+    const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_1.v()),
+                                       _mm256_shuffle_epi8(first, k.three_first_1.v()));
     out.StepCrossed(b0, b1, 16, 8, 16, 8);
     return 16;
   }
-  // [ASCII byte, last byte]: the low byte, and 80 | the low six bits.
-  const __m256i x = _mm256_or_si256(
-      _mm256_and_si256(_mm256_shuffle_epi8(a, Const2(kLowTwice)), Set16(0x3F7F)), Set16(0x8000));
-  // [lead of three, lead of two or middle byte]: E0 | bits 12..15, and C0 | bits 6..11 with
-  // bit 6 of the byte flipped for three bytes. The bits are gathered by one multiply-add of
-  // the bytes of (unit >> 4) & FFC: bits 6..11 times 40 and bits 12..15 times 1.
-  const __m256i fields = _mm256_and_si256(_mm256_srli_epi16(a, 4), Set16(0x0FFC));
-  const __m256i y =
-      _mm256_xor_si256(_mm256_or_si256(_mm256_maddubs_epi16(fields, Set16(0x0140)), Set16(0xC0E0)),
-                       _mm256_andnot_si256(small, Set16(0x4000)));
-  const __m256i lo = _mm256_unpacklo_epi16(x, y);  // units 0-3 and 8-11
-  const __m256i hi = _mm256_unpackhi_epi16(x, y);  // units 4-7 and 12-15
+  // [ASCII byte, last byte]: the low byte, and the low six bits (80 added below).
+  const __m256i x = _mm256_and_si256(_mm256_shuffle_epi8(a, k.low_twice.v()), k.x3f7f.v());
+  // [lead of three, lead of two or middle byte]: bits 12..15, and bits 6..11 with bit 6 of the
+  // byte set below 800 (E0 and 80 added below). One multiply-add of the bytes of
+  // (unit >> 4) & FFC gathers them: bits 6..11 times 40 and bits 12..15 times 1.
+  const __m256i fields = _mm256_and_si256(_mm256_srli_epi16(a, 4), k.x0ffc.v());
+  const __m256i y = _mm256_or_si256(_mm256_maddubs_epi16(fields, k.x0140.v()),
+                                    _mm256_and_si256(small, k.x4000.v()));
+  const __m256i marks = k.x80e08000.v();
+  const __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi16(x, y), marks);  // units 0-3, 8-11
+  const __m256i hi = _mm256_or_si256(_mm256_unpackhi_epi16(x, y), marks);  // units 4-7, 12-15
   // Bits 2j, 2j+1 of each byte of the key: unit j takes two bytes, three bytes.
-  const std::uint32_t key = ~Mask(_mm256_blendv_epi8(ascii, small, Set16(0xFF00)));
+  const std::uint32_t key = ~Mask(_mm256_blendv_epi8(ascii, small, k.ff00.v()));
   const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
   const __m256i p02 =
       _mm256_shuffle_epi8(lo, LoadPair(kBmpPacking.shuffle[k0], kBmpPacking.shuffle[k2]));
@@ -1289,6 +1343,7 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak) {
 
 // UTF-16 to UTF-8: 32 units of one or two bytes per step, or a block of sixteen.
 void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, VeskUTF8* de) {
+  const EncodeConsts& k = Opaque(kEncodeConsts);
   const VeskUTF16* s = source;
   Utf8Stores out(target);
   int streaks = 0;
@@ -1296,7 +1351,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
   while (se - s >= 32 && de - out.cursor() >= 80) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 16);
-    if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xFF80))) {
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), k.ff80.v())) {
       VeskUTF8* d = out.Plain();
       TakeRun<32>(
           s, se, d, de,
@@ -1310,48 +1365,48 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       out.Resume(d);
       continue;
     }
-    if (_mm256_testz_si256(_mm256_or_si256(a, b), Set16(0xF800))) {
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), k.f800.v())) {
       int n0, n1, n2, n3;
-      const __m256i g01 = TwoByteGroups(a, n0, n1);
-      const __m256i g23 = TwoByteGroups(b, n2, n3);
+      const __m256i g01 = TwoByteGroups(a, n0, n1, k);
+      const __m256i g23 = TwoByteGroups(b, n2, n3, k);
       out.Step(g01, g23, n0, n1, n2, n3);
       s += 32;
       continue;
     }
-    const int n = Utf16Block16To8<true>(a, out, streaks);
+    const int n = Utf16Block16To8<true>(a, out, streaks, k);
     if (n == 0) break;
     s += n;
     // The second half in the same round when the first took all sixteen (48 bytes at most).
-    if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out, streaks);
+    if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out, streaks, k);
   }
   source = s;
   target = out.Finish();
 }
 
 // True when eight UTF-32 units are neither surrogates nor above 10FFFF.
-inline bool Utf32Valid8(__m256i v) {
-  const __m256i max = Set32(0x10FFFF);
+inline bool Utf32Valid8(__m256i v, const EncodeConsts& k) {
+  const __m256i max = k.w10ffff.v();
   const __m256i in_range = _mm256_cmpeq_epi32(_mm256_max_epu32(v, max), max);
-  const __m256i sur = _mm256_cmpeq_epi32(_mm256_and_si256(v, Set32(0xFFFFF800u)), Set32(0xD800));
+  const __m256i sur = _mm256_cmpeq_epi32(_mm256_and_si256(v, k.wfffff800.v()), k.wd800.v());
   return _mm256_movemask_epi8(_mm256_andnot_si256(sur, in_range)) == -1;
 }
 
 // Eight valid UTF-32 units as UTF-8: each unit gives one to four bytes in its 32-bit lane (last
 // byte first), and each group of four lanes is packed with one byte shuffle.
-inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1) {
-  const __m256i ge80 = _mm256_cmpgt_epi32(v, Set32(0x7F));
-  const __m256i ge800 = _mm256_cmpgt_epi32(v, Set32(0x7FF));
-  const __m256i ge10000 = _mm256_cmpgt_epi32(v, Set32(0xFFFF));
+inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1, const EncodeConsts& k) {
+  const __m256i ge80 = _mm256_cmpgt_epi32(v, k.w7f.v());
+  const __m256i ge800 = _mm256_cmpgt_epi32(v, k.w7ff.v());
+  const __m256i ge10000 = _mm256_cmpgt_epi32(v, k.wffff.v());
   // Lead and continuation marks of two, three and four bytes, each the one before it changed.
   const __m256i marks =
-      _mm256_xor_si256(_mm256_and_si256(ge80, Set32(0xC080)),
-                       _mm256_xor_si256(_mm256_and_si256(ge800, Set32(0xE04000)),
-                                        _mm256_and_si256(ge10000, Set32(0xF0600000u))));
-  const __m256i spread = _mm256_or_si256(
-      _mm256_or_si256(_mm256_and_si256(v, Set32(0x3F)),
-                      _mm256_and_si256(_mm256_slli_epi32(v, 2), Set32(0x3F00))),
-      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(v, 4), Set32(0x3F0000)),
-                      _mm256_and_si256(_mm256_slli_epi32(v, 6), Set32(0x07000000))));
+      _mm256_xor_si256(_mm256_and_si256(ge80, k.wc080.v()),
+                       _mm256_xor_si256(_mm256_and_si256(ge800, k.we04000.v()),
+                                        _mm256_and_si256(ge10000, k.wf0600000.v())));
+  const __m256i spread =
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(v, k.w3f.v()),
+                                      _mm256_and_si256(_mm256_slli_epi32(v, 2), k.w3f00.v())),
+                      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(v, 4), k.w3f0000.v()),
+                                      _mm256_and_si256(_mm256_slli_epi32(v, 6), k.w7000000.v())));
   const __m256i lanes = _mm256_blendv_epi8(v, _mm256_or_si256(spread, marks), ge80);
   // Length - 1 in two bits: odd (two or four bytes), and at least three bytes.
   const __m256i odd = _mm256_xor_si256(ge80, _mm256_xor_si256(ge800, ge10000));
@@ -1366,21 +1421,23 @@ inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1) {
 // Sixteen UTF-32 units as one step of `out`: through the UTF-16 block step when all are below
 // 10000 (which refuses surrogates), as two blocks of eight otherwise. False, with nothing
 // written, when a unit is a surrogate or above 10FFFF.
-VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& streaks) {
-  if (_mm256_testz_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u))) {
+VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& streaks,
+                               const EncodeConsts& k) {
+  if (_mm256_testz_si256(_mm256_or_si256(a, b), k.wffff0000.v())) {
     const __m256i units = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-    return Utf16Block16To8<false>(units, out, streaks) != 0;
+    return Utf16Block16To8<false>(units, out, streaks, k) != 0;
   }
-  if (!Utf32Valid8(a) || !Utf32Valid8(b)) return false;
+  if (!Utf32Valid8(a, k) || !Utf32Valid8(b, k)) return false;
   int n0, n1, n2, n3;
-  const __m256i g01 = Utf32Block8To8(a, n0, n1);
-  const __m256i g23 = Utf32Block8To8(b, n2, n3);
+  const __m256i g01 = Utf32Block8To8(a, n0, n1, k);
+  const __m256i g23 = Utf32Block8To8(b, n2, n3, k);
   out.Step(g01, g23, n0, n1, n2, n3);
   return true;
 }
 
 // UTF-32 to UTF-8: 32 ASCII units or 32 units below 800 per step, or blocks of sixteen.
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
+  const EncodeConsts& k = Opaque(kEncodeConsts);
   const VeskUTF32* s = source;
   Utf8Stores out(target);
   int streaks = 0;
@@ -1391,7 +1448,7 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     const __m256i c = Load256(s + 16);
     const __m256i e = Load256(s + 24);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e));
-    if (_mm256_testz_si256(any, Set32(0xFFFFFF80u))) {
+    if (_mm256_testz_si256(any, k.wffffff80.v())) {
       VeskUTF8* d = out.Plain();
       TakeRun<32>(
           s, se, d, de,
@@ -1406,21 +1463,21 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
       out.Resume(d);
       continue;
     }
-    if (_mm256_testz_si256(any, Set32(0xFFFFF800u))) {
+    if (_mm256_testz_si256(any, k.wfffff800.v())) {
       // 32 units below 800.
       int n0, n1, n2, n3;
       const __m256i g01 =
-          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), n0, n1);
+          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), n0, n1, k);
       const __m256i g23 =
-          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8), n2, n3);
+          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8), n2, n3, k);
       out.Step(g01, g23, n0, n1, n2, n3);
       s += 32;
       continue;
     }
-    if (!Utf32Block16To8(a, b, out, streaks)) break;
+    if (!Utf32Block16To8(a, b, out, streaks, k)) break;
     s += 16;
     // The second half in the same round when it converts too (64 bytes at most).
-    if (de - out.cursor() < 80 || !Utf32Block16To8(c, e, out, streaks)) continue;
+    if (de - out.cursor() < 80 || !Utf32Block16To8(c, e, out, streaks, k)) continue;
     s += 16;
   }
   source = s;
@@ -1543,7 +1600,7 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
       out.Resume(d);
       continue;
     }
-    if (!Utf32Valid8(a) || !Utf32Valid8(b)) break;
+    if (!Utf32Valid8(a, Opaque(kEncodeConsts)) || !Utf32Valid8(b, Opaque(kEncodeConsts))) break;
     __m256i g[2];
     int n[4];
     for (int h = 0; h < 2; ++h) {
