@@ -1049,7 +1049,7 @@ class Utf8Stores {
   explicit Utf8Stores(VeskUTF8* d) : d_(d) {}
   VeskUTF8* cursor() const { return d_; }
   // Groups 0 and 1 in the halves of g01, 2 and 3 in those of g23.
-  void Step(__m256i g01, __m256i g23, int n0, int n1, int n2, int n3) {
+  void Step(__m256i g01, __m256i g23, unsigned n0, unsigned n1, unsigned n2, unsigned n3) {
     Save(n0 + n1 + n2 + n3);
     StoreGroup(d_, _mm256_castsi256_si128(g01));
     StoreGroup(d_ + n0, _mm256_extracti128_si256(g01, 1));
@@ -1059,7 +1059,7 @@ class Utf8Stores {
   }
   // Groups 0 and 2 in the halves of g02, 1 and 3 in those of g13, as in-lane shuffles give
   // them.
-  void StepCrossed(__m256i g02, __m256i g13, int n0, int n1, int n2, int n3) {
+  void StepCrossed(__m256i g02, __m256i g13, unsigned n0, unsigned n1, unsigned n2, unsigned n3) {
     Save(n0 + n1 + n2 + n3);
     StoreGroup(d_, _mm256_castsi256_si128(g02));
     StoreGroup(d_ + n0, _mm256_castsi256_si128(g13));
@@ -1068,7 +1068,7 @@ class Utf8Stores {
     d_ += n0 + n1 + n2 + n3;
   }
   // Two groups, in the halves of g01.
-  void Step(__m256i g01, int n0, int n1) {
+  void Step(__m256i g01, unsigned n0, unsigned n1) {
     Save(n0 + n1);
     StoreGroup(d_, _mm256_castsi256_si128(g01));
     StoreGroup(d_ + n0, _mm256_extracti128_si256(g01, 1));
@@ -1085,7 +1085,7 @@ class Utf8Stores {
   VeskUTF8* Finish() { return Plain(); }
 
  private:
-  void Save(int total) {
+  void Save(unsigned total) {
     saved_ = Load128(d_ + total);
     saved_any_ = true;
   }
@@ -1169,9 +1169,11 @@ struct EncodeConsts {
 };
 constexpr EncodeConsts kEncodeConsts{};
 
+inline unsigned Count(unsigned x) { return static_cast<unsigned>(__builtin_popcount(x)); }
+
 // Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes, in the
 // halves of the result.
-inline __m256i TwoByteGroups(__m256i a, int& n0, int& n1, const EncodeConsts& k) {
+inline __m256i TwoByteGroups(__m256i a, unsigned& n0, unsigned& n1, const EncodeConsts& k) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
   // [C0 | unit >> 6, 80 | unit & 3F]
@@ -1182,8 +1184,8 @@ inline __m256i TwoByteGroups(__m256i a, int& n0, int& n1, const EncodeConsts& k)
   const __m256i bytes = _mm256_blendv_epi8(pair, a, ascii);
   const unsigned m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
   const unsigned m0 = m & 0xFF, m1 = (m >> 16) & 0xFF;
-  n0 = 16 - __builtin_popcount(m0);
-  n1 = 16 - __builtin_popcount(m1);
+  n0 = 16 - Count(m0);
+  n1 = 16 - Count(m1);
   return _mm256_shuffle_epi8(
       bytes, LoadPair(x86::kPairPacking.shuffle[m0], x86::kPairPacking.shuffle[m1]));
 }
@@ -1232,7 +1234,8 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
   const std::uint32_t mh = Mask(hs), ml = Mask(ls);
   // Every low surrogate right after a high one; a high one in the last lane waits.
   if ((mh << 2) != ml) return 0;
-  int advance = 16, drop = 0;
+  int advance = 16;
+  unsigned drop = 0;
   if ((mh >> 30) != 0) {
     advance = 15;
     drop = 2;
@@ -1266,8 +1269,7 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
       _mm256_shuffle_epi8(lo, LoadPair(kQuadPacking.shuffle[k0], kQuadPacking.shuffle[k2]));
   const __m256i p13 =
       _mm256_shuffle_epi8(hi, LoadPair(kQuadPacking.shuffle[k1], kQuadPacking.shuffle[k3]));
-  out.StepCrossed(p02, p13, 4 + __builtin_popcount(k0), 4 + __builtin_popcount(k1),
-                  4 + __builtin_popcount(k2), 4 + __builtin_popcount(k3) - drop);
+  out.StepCrossed(p02, p13, 4 + Count(k0), 4 + Count(k1), 4 + Count(k2), 4 + Count(k3) - drop);
   return advance;
 }
 
@@ -1287,8 +1289,9 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
   const __m256i zero = _mm256_setzero_si256();
   const __m256i top5 = _mm256_and_si256(a, k.f800.v());
   const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
-  if (Mask(small) == 0xFFFFFFFFu) {
-    int n0, n1;
+  const std::uint32_t small_bits = Mask(small);
+  if (small_bits == 0xFFFFFFFFu) {
+    unsigned n0, n1;
     const __m256i g = TwoByteGroups(a, n0, n1, k);
     out.Step(g, n0, n1);
     return 16;
@@ -1300,11 +1303,8 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
     three_streak = 0;
     return Utf16PairBlock16To8(a, small, sur, ascii, out, k);
   }
-  // Set bits for units below 800; the count goes on without a branch on it.
-  const std::uint32_t not_three = Mask(small);
-  const int streak = three_streak;
-  three_streak = (streak + 1) * static_cast<int>(((not_three | (0u - not_three)) >> 31) ^ 1u);
-  if (streak >= kThreeStreak && not_three == 0) {
+  three_streak = small_bits == 0 ? three_streak + 1 : 0;
+  if (three_streak > kThreeStreak) {
     // Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
     const __m256i last2 =
         _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 2), k.x3f00.v()),
@@ -1330,14 +1330,13 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
   const __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi16(x, y), marks);  // units 0-3, 8-11
   const __m256i hi = _mm256_or_si256(_mm256_unpackhi_epi16(x, y), marks);  // units 4-7, 12-15
   // Bits 2j, 2j+1 of each byte of the key: unit j takes two bytes, three bytes.
-  const std::uint32_t key = ~Mask(_mm256_blendv_epi8(ascii, small, k.ff00.v()));
+  const std::uint32_t key = ~((Mask(ascii) & 0x55555555u) | (small_bits & 0xAAAAAAAAu));
   const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
   const __m256i p02 =
       _mm256_shuffle_epi8(lo, LoadPair(kBmpPacking.shuffle[k0], kBmpPacking.shuffle[k2]));
   const __m256i p13 =
       _mm256_shuffle_epi8(hi, LoadPair(kBmpPacking.shuffle[k1], kBmpPacking.shuffle[k3]));
-  out.StepCrossed(p02, p13, 4 + __builtin_popcount(k0), 4 + __builtin_popcount(k1),
-                  4 + __builtin_popcount(k2), 4 + __builtin_popcount(k3));
+  out.StepCrossed(p02, p13, 4 + Count(k0), 4 + Count(k1), 4 + Count(k2), 4 + Count(k3));
   return 16;
 }
 
@@ -1366,7 +1365,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       continue;
     }
     if (_mm256_testz_si256(_mm256_or_si256(a, b), k.f800.v())) {
-      int n0, n1, n2, n3;
+      unsigned n0, n1, n2, n3;
       const __m256i g01 = TwoByteGroups(a, n0, n1, k);
       const __m256i g23 = TwoByteGroups(b, n2, n3, k);
       out.Step(g01, g23, n0, n1, n2, n3);
@@ -1393,7 +1392,7 @@ inline bool Utf32Valid8(__m256i v, const EncodeConsts& k) {
 
 // Eight valid UTF-32 units as UTF-8: each unit gives one to four bytes in its 32-bit lane (last
 // byte first), and each group of four lanes is packed with one byte shuffle.
-inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1, const EncodeConsts& k) {
+inline __m256i Utf32Block8To8(__m256i v, unsigned& n0, unsigned& n1, const EncodeConsts& k) {
   const __m256i ge80 = _mm256_cmpgt_epi32(v, k.w7f.v());
   const __m256i ge800 = _mm256_cmpgt_epi32(v, k.w7ff.v());
   const __m256i ge10000 = _mm256_cmpgt_epi32(v, k.wffff.v());
@@ -1413,8 +1412,8 @@ inline __m256i Utf32Block8To8(__m256i v, int& n0, int& n1, const EncodeConsts& k
   const unsigned c0 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(odd)));
   const unsigned c1 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ge800)));
   const unsigned k0 = (c0 & 0xF) | ((c1 & 0xF) << 4), k1 = (c0 >> 4) | (c1 & 0xF0);
-  n0 = 4 + __builtin_popcount(k0 & 0xF) + 2 * __builtin_popcount(k0 >> 4);
-  n1 = 4 + __builtin_popcount(k1 & 0xF) + 2 * __builtin_popcount(k1 >> 4);
+  n0 = 4 + Count(k0 & 0xF) + 2 * Count(k0 >> 4);
+  n1 = 4 + Count(k1 & 0xF) + 2 * Count(k1 >> 4);
   return _mm256_shuffle_epi8(lanes, LoadPair(kQuad4Packing.shuffle[k0], kQuad4Packing.shuffle[k1]));
 }
 
@@ -1428,7 +1427,7 @@ VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& strea
     return Utf16Block16To8<false>(units, out, streaks, k) != 0;
   }
   if (!Utf32Valid8(a, k) || !Utf32Valid8(b, k)) return false;
-  int n0, n1, n2, n3;
+  unsigned n0, n1, n2, n3;
   const __m256i g01 = Utf32Block8To8(a, n0, n1, k);
   const __m256i g23 = Utf32Block8To8(b, n2, n3, k);
   out.Step(g01, g23, n0, n1, n2, n3);
@@ -1465,7 +1464,7 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
     }
     if (_mm256_testz_si256(any, k.wfffff800.v())) {
       // 32 units below 800.
-      int n0, n1, n2, n3;
+      unsigned n0, n1, n2, n3;
       const __m256i g01 =
           TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), n0, n1, k);
       const __m256i g23 =
