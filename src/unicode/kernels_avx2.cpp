@@ -14,6 +14,7 @@
 // Variable-length output goes through PackedWriter, which keeps the last step pending.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -1037,62 +1038,58 @@ inline void NarrowRun(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, V
   }
 }
 
-// UTF-8 output of the encoding steps, stored straight to the target in groups of 16 bytes,
-// each group at the end of the one before, so what a group's store runs past its bytes the
-// next group overwrites. What a step's last group runs past lies in the 16 bytes at the step's
-// end: no store has reached them yet (a step gives at least 15 bytes, and its stores run at
-// most 15 past its end), so they are read before the step stores and put back when the writer
-// stops, and nothing is left written past the cursor. Every step needs 16 bytes of room past
-// its end.
-class Utf8Stores {
+// Variable-length output of the block steps, stored straight to the target in groups of one
+// vector, each group at the end of the one before, so what a group's store runs past its units
+// the next group overwrites. What a step's last group runs past lies in the vector's width at
+// the step's end: no store has reached it yet (every step gives at least a vector's units less
+// one, and its last group at least one unit), so it is read before the step stores and put back
+// when the writer stops, and nothing is left written past the cursor. Every step needs a
+// vector's width of room past its end.
+template <class D, int kGroupBytes>
+class StraightWriter {
+  using V = typename Group<kGroupBytes>::type;
+
  public:
-  explicit Utf8Stores(VeskUTF8* d) : d_(d) {}
-  VeskUTF8* cursor() const { return d_; }
-  // Groups 0 and 1 in the halves of g01, 2 and 3 in those of g23.
-  void Step(__m256i g01, __m256i g23, unsigned n0, unsigned n1, unsigned n2, unsigned n3) {
-    Save(n0 + n1 + n2 + n3);
-    StoreGroup(d_, _mm256_castsi256_si128(g01));
-    StoreGroup(d_ + n0, _mm256_extracti128_si256(g01, 1));
-    StoreGroup(d_ + n0 + n1, _mm256_castsi256_si128(g23));
-    StoreGroup(d_ + n0 + n1 + n2, _mm256_extracti128_si256(g23, 1));
-    d_ += n0 + n1 + n2 + n3;
-  }
-  // Groups 0 and 2 in the halves of g02, 1 and 3 in those of g13, as in-lane shuffles give
-  // them.
-  void StepCrossed(__m256i g02, __m256i g13, unsigned n0, unsigned n1, unsigned n2, unsigned n3) {
-    Save(n0 + n1 + n2 + n3);
-    StoreGroup(d_, _mm256_castsi256_si128(g02));
-    StoreGroup(d_ + n0, _mm256_castsi256_si128(g13));
-    StoreGroup(d_ + n0 + n1, _mm256_extracti128_si256(g02, 1));
-    StoreGroup(d_ + n0 + n1 + n2, _mm256_extracti128_si256(g13, 1));
-    d_ += n0 + n1 + n2 + n3;
-  }
-  // Two groups, in the halves of g01.
-  void Step(__m256i g01, unsigned n0, unsigned n1) {
+  explicit StraightWriter(D* d) : d_(d) {}
+  D* cursor() const { return d_; }
+  void Step(V g0, unsigned n0, V g1, unsigned n1) {
     Save(n0 + n1);
-    StoreGroup(d_, _mm256_castsi256_si128(g01));
-    StoreGroup(d_ + n0, _mm256_extracti128_si256(g01, 1));
+    StoreGroup(d_, g0);
+    StoreGroup(d_ + n0, g1);
     d_ += n0 + n1;
   }
-  // The cursor with the bytes past it put back, for runs of whole vectors stored by the
+  void Step(V g0, unsigned n0, V g1, unsigned n1, V g2, unsigned n2, V g3, unsigned n3) {
+    Save(n0 + n1 + n2 + n3);
+    StoreGroup(d_, g0);
+    StoreGroup(d_ + n0, g1);
+    StoreGroup(d_ + n0 + n1, g2);
+    StoreGroup(d_ + n0 + n1 + n2, g3);
+    d_ += n0 + n1 + n2 + n3;
+  }
+  // The cursor with what lies past it put back, for runs of whole vectors stored by the
   // caller, who then hands the cursor back with Resume; and for the end.
-  VeskUTF8* Plain() {
+  D* Plain() {
     if (saved_any_) StoreGroup(d_, saved_);
     saved_any_ = false;
     return d_;
   }
-  void Resume(VeskUTF8* d) { d_ = d; }
-  VeskUTF8* Finish() { return Plain(); }
+  void Resume(D* d) { d_ = d; }
+  D* Finish() { return Plain(); }
 
  private:
   void Save(unsigned total) {
-    saved_ = Load128(d_ + total);
+    std::memcpy(&saved_, d_ + total, sizeof(V));
     saved_any_ = true;
   }
-  VeskUTF8* d_;
-  __m128i saved_ = _mm_setzero_si128();
+  D* d_;
+  V saved_{};
   bool saved_any_ = false;
 };
+
+using Utf8Stores = StraightWriter<VeskUTF8, 16>;
+
+inline __m128i Lo(__m256i v) { return _mm256_castsi256_si128(v); }
+inline __m128i Hi(__m256i v) { return _mm256_extracti128_si256(v, 1); }
 
 // 32 bytes of a vector constant.
 struct alignas(32) Row {
@@ -1156,10 +1153,10 @@ struct EncodeConsts {
       dc00 = Rep16(0xDC00), d7c0 = Rep16(0xD7C0), x3f = Rep16(0x3F), x3f00 = Rep16(0x3F00),
       x8080 = Rep16(0x8080), x80c0 = Rep16(0x80C0), xe0 = Rep16(0xE0), xff = Rep16(0xFF),
       ff00 = Rep16(0xFF00), x3 = Rep16(3), x4000 = Rep16(0x4000), x7000 = Rep16(0x7000),
-      x3f7f = Rep16(0x3F7F), x0ffc = Rep16(0x0FFC), x0140 = Rep16(0x0140),
-      low_twice = Rep128(kLowTwice), three_last2_0 = Rep128(kThree.last2[0]),
-      three_last2_1 = Rep128(kThree.last2[1]), three_first_0 = Rep128(kThree.first[0]),
-      three_first_1 = Rep128(kThree.first[1]);
+      x3ff = Rep16(0x3FF), xf = Rep16(0xF), x1 = Rep16(1), x3f7f = Rep16(0x3F7F),
+      x0ffc = Rep16(0x0FFC), x0140 = Rep16(0x0140), low_twice = Rep128(kLowTwice),
+      three_last2_0 = Rep128(kThree.last2[0]), three_last2_1 = Rep128(kThree.last2[1]),
+      three_first_0 = Rep128(kThree.first[0]), three_first_1 = Rep128(kThree.first[1]);
   // 32-bit lanes.
   Row x80e08000 = Rep32(0x80E08000u), w7f = Rep32(0x7F), w7ff = Rep32(0x7FF), wffff = Rep32(0xFFFF),
       w10ffff = Rep32(0x10FFFF), wfffff800 = Rep32(0xFFFFF800u), wd800 = Rep32(0xD800),
@@ -1269,7 +1266,8 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
       _mm256_shuffle_epi8(lo, LoadPair(kQuadPacking.shuffle[k0], kQuadPacking.shuffle[k2]));
   const __m256i p13 =
       _mm256_shuffle_epi8(hi, LoadPair(kQuadPacking.shuffle[k1], kQuadPacking.shuffle[k3]));
-  out.StepCrossed(p02, p13, 4 + Count(k0), 4 + Count(k1), 4 + Count(k2), 4 + Count(k3) - drop);
+  out.Step(Lo(p02), 4 + Count(k0), Lo(p13), 4 + Count(k1), Hi(p02), 4 + Count(k2), Hi(p13),
+           4 + Count(k3) - drop);
   return advance;
 }
 
@@ -1293,7 +1291,7 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
   if (small_bits == 0xFFFFFFFFu) {
     unsigned n0, n1;
     const __m256i g = TwoByteGroups(a, n0, n1, k);
-    out.Step(g, n0, n1);
+    out.Step(Lo(g), n0, Hi(g), n1);
     return 16;
   }
   const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
@@ -1315,7 +1313,7 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
                                        _mm256_shuffle_epi8(first, k.three_first_0.v()));
     const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_1.v()),
                                        _mm256_shuffle_epi8(first, k.three_first_1.v()));
-    out.StepCrossed(b0, b1, 16, 8, 16, 8);
+    out.Step(Lo(b0), 16, Lo(b1), 8, Hi(b0), 16, Hi(b1), 8);
     return 16;
   }
   // [ASCII byte, last byte]: the low byte, and the low six bits (80 added below).
@@ -1336,7 +1334,8 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
       _mm256_shuffle_epi8(lo, LoadPair(kBmpPacking.shuffle[k0], kBmpPacking.shuffle[k2]));
   const __m256i p13 =
       _mm256_shuffle_epi8(hi, LoadPair(kBmpPacking.shuffle[k1], kBmpPacking.shuffle[k3]));
-  out.StepCrossed(p02, p13, 4 + Count(k0), 4 + Count(k1), 4 + Count(k2), 4 + Count(k3));
+  out.Step(Lo(p02), 4 + Count(k0), Lo(p13), 4 + Count(k1), Hi(p02), 4 + Count(k2), Hi(p13),
+           4 + Count(k3));
   return 16;
 }
 
@@ -1368,7 +1367,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       unsigned n0, n1, n2, n3;
       const __m256i g01 = TwoByteGroups(a, n0, n1, k);
       const __m256i g23 = TwoByteGroups(b, n2, n3, k);
-      out.Step(g01, g23, n0, n1, n2, n3);
+      out.Step(Lo(g01), n0, Hi(g01), n1, Lo(g23), n2, Hi(g23), n3);
       s += 32;
       continue;
     }
@@ -1430,7 +1429,7 @@ VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& strea
   unsigned n0, n1, n2, n3;
   const __m256i g01 = Utf32Block8To8(a, n0, n1, k);
   const __m256i g23 = Utf32Block8To8(b, n2, n3, k);
-  out.Step(g01, g23, n0, n1, n2, n3);
+  out.Step(Lo(g01), n0, Hi(g01), n1, Lo(g23), n2, Hi(g23), n3);
   return true;
 }
 
@@ -1469,7 +1468,7 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
           TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), n0, n1, k);
       const __m256i g23 =
           TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8), n2, n3, k);
-      out.Step(g01, g23, n0, n1, n2, n3);
+      out.Step(Lo(g01), n0, Hi(g01), n1, Lo(g23), n2, Hi(g23), n3);
       s += 32;
       continue;
     }
@@ -1486,36 +1485,91 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
 // Widens UTF-16 without surrogates while there is any, 32 units per round, then 16.
 template <bool kStream>
 inline void BmpRun(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF32*& d, VeskUTF32* de) {
-  auto no_surrogate = [](__m256i x) {
-    const __m256i t = _mm256_cmpeq_epi16(_mm256_and_si256(x, Set16(0xF800)), Set16(0xD800));
-    return _mm256_testz_si256(t, t) != 0;
+  const __m256i f800 = Set16(0xF800), d800 = Set16(0xD800);
+  std::ptrdiff_t n = std::min(se - s, de - d);
+  auto sur = [f800, d800](__m256i x) {
+    return _mm256_cmpeq_epi16(_mm256_and_si256(x, f800), d800);
   };
-  while (se - s >= 32 && de - d >= 32 && no_surrogate(Load256(s)) &&
-         no_surrogate(Load256(s + 16))) {
-    // Widening straight from memory saves the lane extracts.
-    for (int i = 0; i < 32; i += 8) Put256<kStream>(d + i, _mm256_cvtepu16_epi32(Load128(s + i)));
+  if (n >= 64) {
+    // Stores at 32-byte boundaries from here: eight units widened at d, then up to seven of
+    // them again by the aligned stores.
+    const __m256i x = Load256(s);
+    const __m256i t = sur(x);
+    if (_mm256_testz_si256(t, t)) {
+      Put256<false>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
+      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(UnitsToBoundary(d));
+      s += k;
+      d += k;
+      n -= k;
+    }
+  }
+  while (n >= 64) {
+    const __m256i x = Load256(s), y = Load256(s + 16), z = Load256(s + 32), w = Load256(s + 48);
+    const __m256i t =
+        _mm256_or_si256(_mm256_or_si256(sur(x), sur(y)), _mm256_or_si256(sur(z), sur(w)));
+    if (!_mm256_testz_si256(t, t)) break;
+    Put256<kStream>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
+    Put256<kStream>(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
+    Put256<kStream>(d + 16, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(y)));
+    Put256<kStream>(d + 24, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(y, 1)));
+    Put256<kStream>(d + 32, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(z)));
+    Put256<kStream>(d + 40, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(z, 1)));
+    Put256<kStream>(d + 48, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(w)));
+    Put256<kStream>(d + 56, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(w, 1)));
+    s += 64;
+    d += 64;
+    n -= 64;
+  }
+  while (n >= 32) {
+    const __m256i x = Load256(s), y = Load256(s + 16);
+    const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(x, f800), d800),
+                                      _mm256_cmpeq_epi16(_mm256_and_si256(y, f800), d800));
+    if (!_mm256_testz_si256(t, t)) break;
+    Put256<kStream>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
+    Put256<kStream>(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
+    Put256<kStream>(d + 16, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(y)));
+    Put256<kStream>(d + 24, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(y, 1)));
     s += 32;
     d += 32;
+    n -= 32;
   }
-  while (se - s >= 16 && de - d >= 16 && no_surrogate(Load256(s))) {
-    for (int i = 0; i < 16; i += 8) Put256<kStream>(d + i, _mm256_cvtepu16_epi32(Load128(s + i)));
+  while (n >= 16) {
+    const __m256i x = Load256(s);
+    const __m256i t = _mm256_cmpeq_epi16(_mm256_and_si256(x, f800), d800);
+    if (!_mm256_testz_si256(t, t)) break;
+    Put256<kStream>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
+    Put256<kStream>(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
     s += 16;
     d += 16;
+    n -= 16;
   }
 }
+
+// Blocks without surrogates in a row that Utf16To32 widens itself before it turns to BmpRun:
+// short runs between pairs cost less in its own loop.
+constexpr int kBmpBlocks = 4;
 
 // UTF-16 to UTF-32, sixteen units per step: without surrogates every unit is widened; with
 // pairs, each high surrogate's lane takes the character and its low surrogate's lane is packed
 // away (16-bit halves of the values, packed with byte shuffles and then interleaved). A step
 // takes fifteen units when the last is a high surrogate, and refuses an unpaired surrogate.
 void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
+  const EncodeConsts& k = Opaque(kEncodeConsts);
   const VeskUTF16* s = source;
-  PackedWriter<VeskUTF32, 32, 2> out(target);
+  StraightWriter<VeskUTF32, 32> out(target);
   const __m256i zero = _mm256_setzero_si256();
-  while (se - s >= 16 && de - out.cursor() >= 32) {
+  int bmp_blocks = 0;
+  // Room for a step of sixteen units and the eight past it.
+  while (se - s >= 16 && de - out.cursor() >= 24) {
     const __m256i a = Load256(s);
-    const __m256i sur = _mm256_cmpeq_epi16(_mm256_and_si256(a, Set16(0xF800)), Set16(0xD800));
+    const __m256i sur = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.f800.v()), k.d800.v());
     if (_mm256_testz_si256(sur, sur)) {
+      if (bmp_blocks < kBmpBlocks) {
+        ++bmp_blocks;
+        out.Step(_mm256_cvtepu16_epi32(Lo(a)), 8, _mm256_cvtepu16_epi32(Hi(a)), 8);
+        s += 16;
+        continue;
+      }
       VeskUTF32* d = out.Plain();
       TakeRun<16>(
           s, se, d, de,
@@ -1530,35 +1584,32 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
       out.Resume(d);
       continue;
     }
-    const __m256i top6 = _mm256_and_si256(a, Set16(0xFC00));
-    const __m256i hs = _mm256_cmpeq_epi16(top6, Set16(0xD800));
-    const __m256i ls = _mm256_cmpeq_epi16(top6, Set16(0xDC00));
-    const std::uint32_t mh = static_cast<std::uint32_t>(_mm256_movemask_epi8(hs));
-    const std::uint32_t ml = static_cast<std::uint32_t>(_mm256_movemask_epi8(ls));
+    bmp_blocks = 0;
+    const __m256i top6 = _mm256_and_si256(a, k.fc00.v());
+    const __m256i hs = _mm256_cmpeq_epi16(top6, k.d800.v());
+    const __m256i ls = _mm256_cmpeq_epi16(top6, k.dc00.v());
+    const std::uint32_t mh = Mask(hs), ml = Mask(ls);
     // Every low surrogate right after a high one; a high one in the last lane waits.
     if ((mh << 2) != ml) break;
-    const int last = (mh >> 30) != 0 ? 1 : 0;
+    const unsigned last = (mh >> 30) != 0 ? 1 : 0;
     // The unit after each lane (zero after the last).
     const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(a, a, 0x81), a, 2);
     // Value - 10000 = (high - D800) << 10 | (low - DC00): low half (high << 10 | low & 3FF),
     // high half 1 + (high >> 6 & F) with the 10000 added back.
     const __m256i lo16 = _mm256_blendv_epi8(
-        a, _mm256_or_si256(_mm256_slli_epi16(a, 10), _mm256_and_si256(next, Set16(0x3FF))), hs);
+        a, _mm256_or_si256(_mm256_slli_epi16(a, 10), _mm256_and_si256(next, k.x3ff.v())), hs);
     const __m256i hi16 = _mm256_and_si256(
-        hs, _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 6), Set16(0xF)), Set16(1)));
+        hs, _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 6), k.xf.v()), k.x1.v()));
     // Lanes kept: all but low surrogates (and a waiting high surrogate in the last lane).
-    const unsigned lsm = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ls, zero)));
+    const unsigned lsm = Mask(_mm256_packs_epi16(ls, zero));
     const unsigned k0 = ~lsm & 0xFF, k1 = ~(lsm >> 16) & (0xFFu >> last);
-    const __m256i shuffle = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(x86::kLanePacking.shuffle[k0]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(x86::kLanePacking.shuffle[k1])), 1);
+    const __m256i shuffle = LoadPair(x86::kLanePacking.shuffle[k0], x86::kLanePacking.shuffle[k1]);
     const __m256i plo = _mm256_shuffle_epi8(lo16, shuffle);
     const __m256i phi = _mm256_shuffle_epi8(hi16, shuffle);
     const __m256i w0 = _mm256_unpacklo_epi16(plo, phi);
     const __m256i w1 = _mm256_unpackhi_epi16(plo, phi);
-    out.Step(_mm256_permute2x128_si256(w0, w1, 0x20), __builtin_popcount(k0),
-             _mm256_permute2x128_si256(w0, w1, 0x31), __builtin_popcount(k1));
+    out.Step(_mm256_permute2x128_si256(w0, w1, 0x20), Count(k0),
+             _mm256_permute2x128_si256(w0, w1, 0x31), Count(k1));
     s += 16 - last;
   }
   source = s;
