@@ -1482,88 +1482,80 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
   target = out.Finish();
 }
 
-// Widens UTF-16 without surrogates while there is any, 32 units per round, then 16.
+// Widens UTF-16 without surrogates, 64 units per round (from one load per 16 units and one
+// test for surrogates) with stores at 32-byte boundaries of the target, until a round meets a
+// surrogate: the caller takes what is left of such text 16 units at a time. Near the end of
+// the source or target, 16 units per round.
 template <bool kStream>
 inline void BmpRun(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF32*& d, VeskUTF32* de) {
   const __m256i f800 = Set16(0xF800), d800 = Set16(0xD800);
-  std::ptrdiff_t n = std::min(se - s, de - d);
   auto sur = [f800, d800](__m256i x) {
     return _mm256_cmpeq_epi16(_mm256_and_si256(x, f800), d800);
   };
+  auto widen16 = [](VeskUTF32* q, __m256i x) {
+    Put256<kStream>(q, _mm256_cvtepu16_epi32(Lo(x)));
+    Put256<kStream>(q + 8, _mm256_cvtepu16_epi32(Hi(x)));
+  };
+  std::ptrdiff_t n = std::min(se - s, de - d);
   if (n >= 64) {
-    // Stores at 32-byte boundaries from here: eight units widened at d, then up to seven of
-    // them again by the aligned stores.
+    // Eight units widened at d, then up to seven of them again by the aligned stores.
     const __m256i x = Load256(s);
     const __m256i t = sur(x);
-    if (_mm256_testz_si256(t, t)) {
-      Put256<false>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
-      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(UnitsToBoundary(d));
-      s += k;
-      d += k;
-      n -= k;
-    }
+    if (!_mm256_testz_si256(t, t)) return;
+    Put256<false>(d, _mm256_cvtepu16_epi32(Lo(x)));
+    const auto k = static_cast<std::ptrdiff_t>(UnitsToBoundary(d));
+    s += k;
+    d += k;
+    n -= k;
   }
   while (n >= 64) {
     const __m256i x = Load256(s), y = Load256(s + 16), z = Load256(s + 32), w = Load256(s + 48);
     const __m256i t =
         _mm256_or_si256(_mm256_or_si256(sur(x), sur(y)), _mm256_or_si256(sur(z), sur(w)));
-    if (!_mm256_testz_si256(t, t)) break;
-    Put256<kStream>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
-    Put256<kStream>(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
-    Put256<kStream>(d + 16, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(y)));
-    Put256<kStream>(d + 24, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(y, 1)));
-    Put256<kStream>(d + 32, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(z)));
-    Put256<kStream>(d + 40, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(z, 1)));
-    Put256<kStream>(d + 48, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(w)));
-    Put256<kStream>(d + 56, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(w, 1)));
+    if (!_mm256_testz_si256(t, t)) return;
+    widen16(d, x);
+    widen16(d + 16, y);
+    widen16(d + 32, z);
+    widen16(d + 48, w);
     s += 64;
     d += 64;
     n -= 64;
   }
-  while (n >= 32) {
-    const __m256i x = Load256(s), y = Load256(s + 16);
-    const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(x, f800), d800),
-                                      _mm256_cmpeq_epi16(_mm256_and_si256(y, f800), d800));
-    if (!_mm256_testz_si256(t, t)) break;
-    Put256<kStream>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
-    Put256<kStream>(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
-    Put256<kStream>(d + 16, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(y)));
-    Put256<kStream>(d + 24, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(y, 1)));
-    s += 32;
-    d += 32;
-    n -= 32;
-  }
   while (n >= 16) {
     const __m256i x = Load256(s);
-    const __m256i t = _mm256_cmpeq_epi16(_mm256_and_si256(x, f800), d800);
-    if (!_mm256_testz_si256(t, t)) break;
-    Put256<kStream>(d, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(x)));
-    Put256<kStream>(d + 8, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(x, 1)));
+    const __m256i t = sur(x);
+    if (!_mm256_testz_si256(t, t)) return;
+    widen16(d, x);
     s += 16;
     d += 16;
     n -= 16;
   }
 }
 
-// Blocks without surrogates in a row that Utf16To32 widens itself before it turns to BmpRun:
-// short runs between pairs cost less in its own loop.
-constexpr int kBmpBlocks = 4;
+// Blocks without surrogates in a row that Utf16To32 takes through its own loop before it turns
+// to BmpRun, and again after BmpRun stops: short runs between pairs cost less there.
+constexpr int kBmpBlocks = 8;
 
-// UTF-16 to UTF-32, sixteen units per step: without surrogates every unit is widened; with
-// pairs, each high surrogate's lane takes the character and its low surrogate's lane is packed
-// away (16-bit halves of the values, packed with byte shuffles and then interleaved). A step
-// takes fifteen units when the last is a high surrogate, and refuses an unpaired surrogate.
+// UTF-16 to UTF-32, sixteen units per step at a fixed advance, so that no load waits on what
+// the one before found. Each low surrogate's lane takes the character of its pair (the high
+// surrogate is the unit before, in the step before for lane 0), and high surrogates' lanes are
+// packed away (16-bit halves of the values, packed with byte shuffles and then interleaved). A
+// high surrogate in the last lane is carried to the next step, which must start with its low
+// one; where the steps stop with one carried, the cursor is put back onto it. A step refuses an
+// unpaired surrogate.
 void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
   const EncodeConsts& k = Opaque(kEncodeConsts);
   const VeskUTF16* s = source;
   StraightWriter<VeskUTF32, 32> out(target);
   const __m256i zero = _mm256_setzero_si256();
+  __m256i before = zero;    // the step before's units
+  std::uint32_t carry = 0;  // 3 when its last unit is a high surrogate
   int bmp_blocks = 0;
   // Room for a step of sixteen units and the eight past it.
   while (se - s >= 16 && de - out.cursor() >= 24) {
     const __m256i a = Load256(s);
     const __m256i sur = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.f800.v()), k.d800.v());
-    if (_mm256_testz_si256(sur, sur)) {
+    if (_mm256_testz_si256(sur, sur) && carry == 0) {
       if (bmp_blocks < kBmpBlocks) {
         ++bmp_blocks;
         out.Step(_mm256_cvtepu16_epi32(Lo(a)), 8, _mm256_cvtepu16_epi32(Hi(a)), 8);
@@ -1582,6 +1574,7 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
             return _mm256_testz_si256(t, t) != 0;
           });
       out.Resume(d);
+      bmp_blocks = 0;
       continue;
     }
     bmp_blocks = 0;
@@ -1589,20 +1582,21 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
     const __m256i hs = _mm256_cmpeq_epi16(top6, k.d800.v());
     const __m256i ls = _mm256_cmpeq_epi16(top6, k.dc00.v());
     const std::uint32_t mh = Mask(hs), ml = Mask(ls);
-    // Every low surrogate right after a high one; a high one in the last lane waits.
-    if ((mh << 2) != ml) break;
-    const unsigned last = (mh >> 30) != 0 ? 1 : 0;
-    // The unit after each lane (zero after the last).
-    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(a, a, 0x81), a, 2);
+    // Every low surrogate right after a high one, the first after the one carried.
+    if (ml != ((mh << 2) | carry)) break;
+    carry = mh >> 30;
+    // The unit before each lane.
+    const __m256i prev = _mm256_alignr_epi8(a, _mm256_permute2x128_si256(before, a, 0x21), 14);
+    before = a;
     // Value - 10000 = (high - D800) << 10 | (low - DC00): low half (high << 10 | low & 3FF),
     // high half 1 + (high >> 6 & F) with the 10000 added back.
     const __m256i lo16 = _mm256_blendv_epi8(
-        a, _mm256_or_si256(_mm256_slli_epi16(a, 10), _mm256_and_si256(next, k.x3ff.v())), hs);
+        a, _mm256_or_si256(_mm256_slli_epi16(prev, 10), _mm256_and_si256(a, k.x3ff.v())), ls);
     const __m256i hi16 = _mm256_and_si256(
-        hs, _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 6), k.xf.v()), k.x1.v()));
-    // Lanes kept: all but low surrogates (and a waiting high surrogate in the last lane).
-    const unsigned lsm = Mask(_mm256_packs_epi16(ls, zero));
-    const unsigned k0 = ~lsm & 0xFF, k1 = ~(lsm >> 16) & (0xFFu >> last);
+        ls, _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(prev, 6), k.xf.v()), k.x1.v()));
+    // Lanes kept: all but high surrogates.
+    const unsigned hsm = Mask(_mm256_packs_epi16(hs, zero));
+    const unsigned k0 = ~hsm & 0xFF, k1 = ~(hsm >> 16) & 0xFF;
     const __m256i shuffle = LoadPair(x86::kLanePacking.shuffle[k0], x86::kLanePacking.shuffle[k1]);
     const __m256i plo = _mm256_shuffle_epi8(lo16, shuffle);
     const __m256i phi = _mm256_shuffle_epi8(hi16, shuffle);
@@ -1610,8 +1604,9 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
     const __m256i w1 = _mm256_unpackhi_epi16(plo, phi);
     out.Step(_mm256_permute2x128_si256(w0, w1, 0x20), Count(k0),
              _mm256_permute2x128_si256(w0, w1, 0x31), Count(k1));
-    s += 16 - last;
+    s += 16;
   }
+  if (carry != 0) --s;
   source = s;
   target = out.Finish();
 }
