@@ -1159,10 +1159,11 @@ struct EncodeConsts {
       three_first_0 = Rep128(kThree.first[0]), three_first_1 = Rep128(kThree.first[1]);
   // 32-bit lanes.
   Row x80e08000 = Rep32(0x80E08000u), w7f = Rep32(0x7F), w7ff = Rep32(0x7FF), wffff = Rep32(0xFFFF),
-      w10ffff = Rep32(0x10FFFF), wfffff800 = Rep32(0xFFFFF800u), wd800 = Rep32(0xD800),
-      wffffff80 = Rep32(0xFFFFFF80u), wffff0000 = Rep32(0xFFFF0000u), wc080 = Rep32(0xC080),
-      we04000 = Rep32(0xE04000), wf0600000 = Rep32(0xF0600000u), w3f = Rep32(0x3F),
-      w3f00 = Rep32(0x3F00), w3f0000 = Rep32(0x3F0000), w7000000 = Rep32(0x07000000);
+      w10ffff = Rep32(0x10FFFF), wd7c0 = Rep32(0xD7C0), w3ff = Rep32(0x3FF), wdc00 = Rep32(0xDC00),
+      wfffff800 = Rep32(0xFFFFF800u), wd800 = Rep32(0xD800), wffffff80 = Rep32(0xFFFFFF80u),
+      wffff0000 = Rep32(0xFFFF0000u), wc080 = Rep32(0xC080), we04000 = Rep32(0xE04000),
+      wf0600000 = Rep32(0xF0600000u), w3f = Rep32(0x3F), w3f00 = Rep32(0x3F00),
+      w3f0000 = Rep32(0x3F0000), w7000000 = Rep32(0x07000000);
 };
 constexpr EncodeConsts kEncodeConsts{};
 
@@ -1614,19 +1615,28 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
 // UTF-32 to UTF-16, sixteen units per step: without characters above FFFF (and without
 // surrogates) every unit is narrowed; otherwise each 32-bit lane holds the unit or the pair of
 // its character, packed four lanes at a time with a byte shuffle. A step refuses a surrogate
-// or a value above 10FFFF.
+// or a value above 10FFFF. Blocks below 10000 between others are narrowed in the loop itself
+// (kBmpBlocks in a row before it turns to NarrowRun).
 void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target, VeskUTF16* de) {
+  const EncodeConsts& k = Opaque(kEncodeConsts);
   const VeskUTF32* s = source;
-  PackedWriter<VeskUTF16, 16> out(target);
-  const __m256i top = Set32(0xFFFFF800u);
-  while (se - s >= 16 && de - out.cursor() >= 32) {
+  StraightWriter<VeskUTF16, 16> out(target);
+  int bmp_blocks = 0;
+  // Room for a step of 32 units and the eight past it.
+  while (se - s >= 16 && de - out.cursor() >= 40) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 8);
-    const __m256i sa = _mm256_cmpeq_epi32(_mm256_and_si256(a, top), Set32(0xD800));
-    const __m256i sb = _mm256_cmpeq_epi32(_mm256_and_si256(b, top), Set32(0xD800));
-    const __m256i big = _mm256_and_si256(_mm256_or_si256(a, b), Set32(0xFFFF0000u));
-    const __m256i sur = _mm256_or_si256(sa, sb);
-    if (_mm256_testz_si256(_mm256_or_si256(big, sur), _mm256_or_si256(big, sur))) {
+    // The units narrowed (those above FFFF saturated); surrogates among them.
+    const __m256i units = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+    const __m256i sur = _mm256_cmpeq_epi16(_mm256_and_si256(units, k.f800.v()), k.d800.v());
+    const bool below_10000 = _mm256_testz_si256(_mm256_or_si256(a, b), k.wffff0000.v()) != 0;
+    if (below_10000 && _mm256_testz_si256(sur, sur)) {
+      if (bmp_blocks < kBmpBlocks) {
+        ++bmp_blocks;
+        out.Step(Lo(units), 8, Hi(units), 8);
+        s += 16;
+        continue;
+      }
       VeskUTF16* d = out.Plain();
       TakeRun<16>(
           s, se, d, de,
@@ -1643,28 +1653,34 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
             return _mm256_testz_si256(bad, bad) != 0;
           });
       out.Resume(d);
+      bmp_blocks = 0;
       continue;
     }
-    if (!Utf32Valid8(a, Opaque(kEncodeConsts)) || !Utf32Valid8(b, Opaque(kEncodeConsts))) break;
+    bmp_blocks = 0;
+    // No surrogates (among the units below 10000), nothing above 10FFFF.
+    const __m256i max = k.w10ffff.v();
+    const __m256i in_range = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(a, max), max),
+                                              _mm256_cmpeq_epi32(_mm256_max_epu32(b, max), max));
+    if (!_mm256_testz_si256(sur, sur) || Mask(in_range) != 0xFFFFFFFFu) break;
     __m256i g[2];
-    int n[4];
+    unsigned n[4];
     for (int h = 0; h < 2; ++h) {
       const __m256i v = h == 0 ? a : b;
-      const __m256i supp = _mm256_cmpgt_epi32(v, Set32(0xFFFF));
+      const __m256i supp = _mm256_cmpgt_epi32(v, k.wffff.v());
       // Low half: the unit, or the high surrogate D7C0 + (v >> 10); high half: the low one.
       const __m256i first =
-          _mm256_blendv_epi8(v, _mm256_add_epi32(_mm256_srli_epi32(v, 10), Set32(0xD7C0)), supp);
+          _mm256_blendv_epi8(v, _mm256_add_epi32(_mm256_srli_epi32(v, 10), k.wd7c0.v()), supp);
       const __m256i second =
-          _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(v, Set32(0x3FF)), Set32(0xDC00)), 16);
-      const __m256i lanes = _mm256_or_si256(_mm256_and_si256(first, Set32(0xFFFF)), second);
+          _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(v, k.w3ff.v()), k.wdc00.v()), 16);
+      const __m256i lanes = _mm256_or_si256(_mm256_and_si256(first, k.wffff.v()), second);
       const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(supp)));
       // Four lanes per half packed: groups 2h and 2h + 1.
       g[h] = _mm256_shuffle_epi8(lanes, LoadPair(x86::kLanePacking.shuffle[kPairKeep[m & 0xF]],
                                                  x86::kLanePacking.shuffle[kPairKeep[m >> 4]]));
-      n[2 * h] = 4 + __builtin_popcount(m & 0xF);
-      n[2 * h + 1] = 4 + __builtin_popcount(m >> 4);
+      n[2 * h] = 4 + Count(m & 0xF);
+      n[2 * h + 1] = 4 + Count(m >> 4);
     }
-    out.Step(g[0], g[1], n[0], n[1], n[2], n[3]);
+    out.Step(Lo(g[0]), n[0], Hi(g[0]), n[1], Lo(g[1]), n[2], Hi(g[1]), n[3]);
     s += 16;
   }
   source = s;
