@@ -363,16 +363,18 @@ struct Run {
   std::vector<D> target;
 };
 
+// The target starts `offset` units into its buffer (the buffer's own start is 16-byte aligned).
 template <class S, class D>
 Run<S, D> Convert(AtFn<S, D> fn, Level level, const std::vector<S>& src, std::size_t room,
-                  ConvertFlags mode) {
+                  ConvertFlags mode, std::size_t offset = 0) {
   Run<S, D> run;
-  run.target.assign(room + 16, Canary<D>());
+  run.target.assign(offset + room + 16, Canary<D>());
   const S* s = src.data();
-  D* d = run.target.data();
-  run.result = fn(level, &s, src.data() + src.size(), &d, run.target.data() + room, mode);
+  D* const start = run.target.data() + offset;
+  D* d = start;
+  run.result = fn(level, &s, src.data() + src.size(), &d, start + room, mode);
   run.consumed = s - src.data();
-  run.written = d - run.target.data();
+  run.written = d - start;
   return run;
 }
 
@@ -389,16 +391,16 @@ std::string FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
 }
 template <class S, class D>
 void ExpectSame(AtFn<S, D> fn, Level level, const std::vector<S>& src, std::size_t room,
-                ConvertFlags mode, const std::string& what) {
-  const Run<S, D> ref = Convert(fn, Level::kScalar, src, room, mode);
-  const Run<S, D> got = Convert(fn, level, src, room, mode);
+                ConvertFlags mode, const std::string& what, std::size_t offset = 0) {
+  const Run<S, D> ref = Convert(fn, Level::kScalar, src, room, mode, offset);
+  const Run<S, D> got = Convert(fn, level, src, room, mode, offset);
   const bool same = ref.result == got.result && ref.consumed == got.consumed &&
                     ref.written == got.written && ref.target == got.target;
   EXPECT_TRUE(same) << what << ": level " << vesk::unicode::LevelName(level) << ", " << src.size()
-                    << " units, room " << room << ", mode " << int(mode) << "; scalar "
-                    << ref.result << "/" << ref.consumed << "/" << ref.written << ", fast "
-                    << got.result << "/" << got.consumed << "/" << got.written
-                    << FirstDifference(ref.target, got.target);
+                    << " units, room " << room << ", target offset " << offset << ", mode "
+                    << int(mode) << "; scalar " << ref.result << "/" << ref.consumed << "/"
+                    << ref.written << ", fast " << got.result << "/" << got.consumed << "/"
+                    << got.written << FirstDifference(ref.target, got.target);
 }
 
 // Rooms that matter for one source: none, one, the exact need, one short of it, random, ample.
@@ -483,16 +485,18 @@ void PlantedFaults(AtFn<S, D> fn, Level level, std::uint32_t seed) {
 // Pairs and lone halves at every position across the 32- and 64-unit block edges, alone in BMP
 // text, the text also ending there: a pair cut by a block's end is completed by the next block,
 // or left whole to the scalar core where the source, the target or the next block stops first.
+// The text is long enough for the runs that start after several blocks of BMP text and then
+// take 64 units a round.
 template <class S, class D>
 void PairsAcrossEdges(AtFn<S, D> fn, Level level, const std::vector<std::vector<S>>& planted) {
   for (const std::vector<S>& units : planted) {
-    for (std::size_t at = 0; at < 132; ++at) {
-      std::vector<S> src(140, static_cast<S>(0x4E2D));
+    for (std::size_t at = 0; at < 330; ++at) {
+      std::vector<S> src(340, static_cast<S>(0x4E2D));
       std::copy(units.begin(), units.end(), src.begin() + static_cast<std::ptrdiff_t>(at));
       std::vector<S> cut(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(at));
       cut.insert(cut.end(), units.begin(), units.end());
       for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
-        for (std::size_t room : {std::size_t{280}, at, at + 1}) {
+        for (std::size_t room : {std::size_t{680}, at, at + 1}) {
           ExpectSame(fn, level, src, room, mode, "planted pair");
           ExpectSame(fn, level, cut, room, mode, "planted pair at the end");
         }
@@ -547,6 +551,38 @@ void Utf8BlockEdges(AtFn<U8, D> fn, Level level, std::uint32_t seed) {
   }
 }
 
+// Targets at every unit offset of a 32-byte line: runs store from the line's next boundary,
+// and steps store whole vectors past their units and put back what was there. Texts of every
+// profile around the widths where runs start, with a fault planted at a random position, into
+// the exact room, one unit less and ample room.
+template <class S, class D>
+void TargetOffsets(AtFn<S, D> fn, Level level, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const std::vector<std::vector<S>> faults = Faults<S>();
+  for (std::size_t offset = 0; offset < 32 / sizeof(D); ++offset) {
+    for (Profile p : kProfiles) {
+      for (std::size_t n : {std::size_t{64}, std::size_t{160}, std::size_t{300}}) {
+        std::vector<S> src = Encode<S>(RandomText(rng, p, n));
+        for (int variant = 0; variant < 2; ++variant) {
+          if (variant == 1) {
+            const std::vector<S>& fault = faults[rng() % faults.size()];
+            const std::size_t at = rng() % src.size();
+            for (std::size_t k = 0; k < fault.size() && at + k < src.size(); ++k)
+              src[at + k] = fault[k];
+          }
+          const std::size_t exact = static_cast<std::size_t>(
+              Convert(fn, Level::kScalar, src, src.size() * 4 + 8, ConvertLenient).written);
+          for (std::size_t room : {exact, exact > 0 ? exact - 1 : 0, src.size() * 4 + 8}) {
+            for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+              ExpectSame(fn, level, src, room, mode, "target offset", offset);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 class ConvertFast : public ::testing::TestWithParam<Level> {};
 
 TEST_P(ConvertFast, MatchesScalarOnValidAndRandomText) {
@@ -590,6 +626,17 @@ TEST_P(ConvertFast, MatchesScalarWithPairsAtBlockEdges) {
   PairsAcrossEdges<U16, U8>(UTF16toUTF8At, L, u16);
   const std::vector<std::vector<U32>> u32 = {{0x1F600}, {0x10000, 0x10FFFF}, {0xD83D}, {0x110000}};
   PairsAcrossEdges<U32, U16>(UTF32toUTF16At, L, u32);
+}
+
+TEST_P(ConvertFast, MatchesScalarAtEveryTargetOffset) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  TargetOffsets<U8, U16>(UTF8toUTF16At, L, 41);
+  TargetOffsets<U8, U32>(UTF8toUTF32At, L, 42);
+  TargetOffsets<U16, U8>(UTF16toUTF8At, L, 43);
+  TargetOffsets<U32, U8>(UTF32toUTF8At, L, 44);
+  TargetOffsets<U16, U32>(UTF16toUTF32At, L, 45);
+  TargetOffsets<U32, U16>(UTF32toUTF16At, L, 46);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ConvertFast, ::testing::ValuesIn(FastLevels()), LevelParamName);
