@@ -1208,6 +1208,15 @@ struct BmpPacking {
 };
 constexpr BmpPacking kBmpPacking{};
 
+// v as computed, without branches: the compiler may not turn the select that made it into a
+// jump on its operands and merge that with the branch that follows on v.
+inline int Unbranched(int v) {
+#if defined(__GNUC__)
+  asm("" : "+r"(v));
+#endif
+  return v;
+}
+
 // Blocks of three-byte characters in a row before Utf16Block16To8 takes them as such.
 constexpr int kThreeStreak = 8;
 
@@ -1302,7 +1311,8 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
     three_streak = 0;
     return Utf16PairBlock16To8(a, small, sur, ascii, out, k);
   }
-  three_streak = small_bits == 0 ? three_streak + 1 : 0;
+  // Counted without a branch: in CJK text with spaces, whether a block has one is a coin toss.
+  three_streak = Unbranched((three_streak + 1) & (static_cast<int>(small_bits != 0) - 1));
   if (three_streak > kThreeStreak) {
     // Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
     const __m256i last2 =
