@@ -10,8 +10,10 @@
 // - UTF-16 and UTF-32 are encoded as UTF-8 in blocks of sixteen units, each unit's bytes built
 //   in a 32-bit lane and packed four lanes per byte shuffle; units below 800 and blocks of
 //   three-byte characters have shorter paths.
-// - Between UTF-16 and UTF-32, surrogate pairs are joined or split in their lanes and packed.
-// Variable-length output goes through PackedWriter, which keeps the last step pending.
+// - Between UTF-16 and UTF-32, surrogate pairs are joined or split in their lanes and packed,
+//   sixteen units per step at a fixed advance.
+// Variable-length output goes through PackedWriter, which keeps the last step pending, or
+// StraightWriter, which stores each step at once and puts back what its last store ran past.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -1145,9 +1147,9 @@ constexpr ThreeByteRows kThree{};
 // Each 16-bit lane's low byte twice.
 constexpr unsigned char kLowTwice[16] = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
 
-// The vector constants of the steps that encode UTF-16 and UTF-32 as UTF-8 (read through
-// Opaque).
-struct EncodeConsts {
+// The vector constants of the steps that encode UTF-16 and UTF-32 as UTF-8 and convert between
+// them (read through Opaque).
+struct StepConsts {
   // 16-bit lanes.
   Row f800 = Rep16(0xF800), ff80 = Rep16(0xFF80), fc00 = Rep16(0xFC00), d800 = Rep16(0xD800),
       dc00 = Rep16(0xDC00), d7c0 = Rep16(0xD7C0), x3f = Rep16(0x3F), x3f00 = Rep16(0x3F00),
@@ -1165,13 +1167,13 @@ struct EncodeConsts {
       wf0600000 = Rep32(0xF0600000u), w3f = Rep32(0x3F), w3f00 = Rep32(0x3F00),
       w3f0000 = Rep32(0x3F0000), w7000000 = Rep32(0x07000000);
 };
-constexpr EncodeConsts kEncodeConsts{};
+constexpr StepConsts kStepConsts{};
 
 inline unsigned Count(unsigned x) { return static_cast<unsigned>(__builtin_popcount(x)); }
 
 // Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes, in the
 // halves of the result.
-inline __m256i TwoByteGroups(__m256i a, unsigned& n0, unsigned& n1, const EncodeConsts& k) {
+inline __m256i TwoByteGroups(__m256i a, unsigned& n0, unsigned& n1, const StepConsts& k) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
   // [C0 | unit >> 6, 80 | unit & 3F]
@@ -1234,7 +1236,7 @@ constexpr int kThreeStreak = 8;
 // Takes fifteen units when the last is a high surrogate (its pair starts the next step);
 // refuses an unpaired surrogate.
 VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i ascii,
-                                  Utf8Stores& out, const EncodeConsts& k) {
+                                  Utf8Stores& out, const StepConsts& k) {
   const __m256i top6 = _mm256_and_si256(a, k.fc00.v());
   const __m256i hs = _mm256_cmpeq_epi16(top6, k.d800.v());
   const __m256i ls = _mm256_cmpeq_epi16(top6, k.dc00.v());
@@ -1292,8 +1294,7 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
 // of CJK between ASCII spaces, a test of the kind would mispredict at every change, while the
 // general path takes every block without one.
 template <bool kPairs>
-VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
-                              const EncodeConsts& k) {
+VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak, const StepConsts& k) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i top5 = _mm256_and_si256(a, k.f800.v());
   const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
@@ -1352,7 +1353,7 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak,
 
 // UTF-16 to UTF-8: 32 units of one or two bytes per step, or a block of sixteen.
 void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, VeskUTF8* de) {
-  const EncodeConsts& k = Opaque(kEncodeConsts);
+  const StepConsts& k = Opaque(kStepConsts);
   const VeskUTF16* s = source;
   Utf8Stores out(target);
   int streaks = 0;
@@ -1393,7 +1394,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
 }
 
 // True when eight UTF-32 units are neither surrogates nor above 10FFFF.
-inline bool Utf32Valid8(__m256i v, const EncodeConsts& k) {
+inline bool Utf32Valid8(__m256i v, const StepConsts& k) {
   const __m256i max = k.w10ffff.v();
   const __m256i in_range = _mm256_cmpeq_epi32(_mm256_max_epu32(v, max), max);
   const __m256i sur = _mm256_cmpeq_epi32(_mm256_and_si256(v, k.wfffff800.v()), k.wd800.v());
@@ -1402,7 +1403,7 @@ inline bool Utf32Valid8(__m256i v, const EncodeConsts& k) {
 
 // Eight valid UTF-32 units as UTF-8: each unit gives one to four bytes in its 32-bit lane (last
 // byte first), and each group of four lanes is packed with one byte shuffle.
-inline __m256i Utf32Block8To8(__m256i v, unsigned& n0, unsigned& n1, const EncodeConsts& k) {
+inline __m256i Utf32Block8To8(__m256i v, unsigned& n0, unsigned& n1, const StepConsts& k) {
   const __m256i ge80 = _mm256_cmpgt_epi32(v, k.w7f.v());
   const __m256i ge800 = _mm256_cmpgt_epi32(v, k.w7ff.v());
   const __m256i ge10000 = _mm256_cmpgt_epi32(v, k.wffff.v());
@@ -1431,7 +1432,7 @@ inline __m256i Utf32Block8To8(__m256i v, unsigned& n0, unsigned& n1, const Encod
 // 10000 (which refuses surrogates), as two blocks of eight otherwise. False, with nothing
 // written, when a unit is a surrogate or above 10FFFF.
 VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& streaks,
-                               const EncodeConsts& k) {
+                               const StepConsts& k) {
   if (_mm256_testz_si256(_mm256_or_si256(a, b), k.wffff0000.v())) {
     const __m256i units = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
     return Utf16Block16To8<false>(units, out, streaks, k) != 0;
@@ -1446,7 +1447,7 @@ VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& strea
 
 // UTF-32 to UTF-8: 32 ASCII units or 32 units below 800 per step, or blocks of sixteen.
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
-  const EncodeConsts& k = Opaque(kEncodeConsts);
+  const StepConsts& k = Opaque(kStepConsts);
   const VeskUTF32* s = source;
   Utf8Stores out(target);
   int streaks = 0;
@@ -1555,7 +1556,7 @@ constexpr int kBmpBlocks = 8;
 // one; where the steps stop with one carried, the cursor is put back onto it. A step refuses an
 // unpaired surrogate.
 void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target, VeskUTF32* de) {
-  const EncodeConsts& k = Opaque(kEncodeConsts);
+  const StepConsts& k = Opaque(kStepConsts);
   const VeskUTF16* s = source;
   StraightWriter<VeskUTF32, 32> out(target);
   const __m256i zero = _mm256_setzero_si256();
@@ -1628,7 +1629,7 @@ void Utf16To32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target
 // or a value above 10FFFF. Blocks below 10000 between others are narrowed in the loop itself
 // (kBmpBlocks in a row before it turns to NarrowRun).
 void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target, VeskUTF16* de) {
-  const EncodeConsts& k = Opaque(kEncodeConsts);
+  const StepConsts& k = Opaque(kStepConsts);
   const VeskUTF32* s = source;
   StraightWriter<VeskUTF16, 16> out(target);
   int bmp_blocks = 0;
