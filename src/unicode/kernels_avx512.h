@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "unicode/convert_internal.h"
 
@@ -37,8 +38,84 @@ inline std::uint32_t LowBits32(std::ptrdiff_t n) {
 inline int Pop64(std::uint64_t x) { return __builtin_popcountll(x); }
 inline int Pop32(std::uint32_t x) { return __builtin_popcount(x); }
 
+// 64 bytes as two 32-byte loads: a 64-byte load that crosses a cache line costs far more here
+// than two loads that each cross at most one.
+inline __m512i Load2x256(const void* p) {
+  const __m256i* q = static_cast<const __m256i*>(p);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(q)),
+                            _mm256_loadu_si256(q + 1), 1);
+}
+
 inline __m512i Set16(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
 inline __m512i Set32(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+
+// Output at least this large (in bytes) bypasses the caches, once a run of whole blocks has
+// gone on for kWarmUnits source units: runs in mixed text stay far below, so they never mix
+// streaming and ordinary stores on neighbouring lines.
+constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
+constexpr std::ptrdiff_t kWarmUnits = 4096;
+
+inline bool Streams(std::size_t out_bytes, const void* d, std::size_t unit) {
+  return out_bytes >= kStreamBytes && reinterpret_cast<std::uintptr_t>(d) % unit == 0;
+}
+// Units of the given size up to the next 64-byte boundary of d (0 when d is on one).
+inline std::ptrdiff_t ToLine(const void* d, std::size_t unit) {
+  return static_cast<std::ptrdiff_t>((64 - reinterpret_cast<std::uintptr_t>(d) % 64) % 64 / unit);
+}
+
+template <bool kStream>
+inline void Put512(void* p, __m512i v) {
+  if constexpr (kStream) {
+    _mm256_stream_si256(static_cast<__m256i*>(p), _mm512_castsi512_si256(v));
+    _mm256_stream_si256(static_cast<__m256i*>(p) + 1, _mm512_extracti64x4_epi64(v, 1));
+  } else {
+    _mm512_storeu_si512(p, v);
+  }
+}
+
+// Cursors returned by value, so that the callers' cursors stay in registers.
+template <class S, class D>
+struct Cursors {
+  const S* s;
+  D* d;
+};
+
+// Takes a run of blocks of kBlock source units that convert one unit for one (ASCII) from s:
+// `block(stream, s, d)` converts the kBlock units at s to d and returns true, or returns false
+// with nothing written when they do not all belong to the run. The first kWarmUnits go with
+// ordinary stores; a run that goes on, into an output of several MiB still to come, goes on with
+// streaming stores from the target's next 64-byte boundary, the units up to it taken from a
+// block converted aside. Out of line, with the cursors passed and returned by value, so that the
+// callers' loops keep their registers.
+template <std::ptrdiff_t kBlock, class S, class D, class Block>
+__attribute__((noinline)) Cursors<S, D> TakeRun(const S* s, const S* se, D* d, D* de, Block block) {
+  for (std::ptrdiff_t n = 0; n < kWarmUnits; n += kBlock) {
+    if (se - s < kBlock || de - d < kBlock || !block(std::false_type{}, s, d)) return {s, d};
+    s += kBlock;
+    d += kBlock;
+  }
+  if (Streams(static_cast<std::size_t>(se - s) * sizeof(D), d, sizeof(D))) {
+    const std::ptrdiff_t line = ToLine(d, sizeof(D));
+    if (line != 0) {
+      alignas(64) D aside[kBlock];
+      if (se - s < kBlock || de - d < kBlock || !block(std::false_type{}, s, aside)) return {s, d};
+      std::memcpy(d, aside, static_cast<std::size_t>(line) * sizeof(D));
+      s += line;
+      d += line;
+    }
+    while (se - s >= kBlock && de - d >= kBlock && block(std::true_type{}, s, d)) {
+      s += kBlock;
+      d += kBlock;
+    }
+    _mm_sfence();
+  } else {
+    while (se - s >= kBlock && de - d >= kBlock && block(std::false_type{}, s, d)) {
+      s += kBlock;
+      d += kBlock;
+    }
+  }
+  return {s, d};
+}
 
 }  // namespace
 

@@ -158,15 +158,19 @@ void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, V
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
-    if (avail >= 64 && room >= 64) {
-      const __m512i v = _mm512_loadu_si512(s);
-      if (_mm512_movepi8_mask(v) == 0) {
-        _mm512_storeu_si512(d, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(v)));
-        _mm512_storeu_si512(d + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(v, 1)));
-        s += 64;
-        d += 64;
-        continue;
-      }
+    // The test is made here first, so that a window that follows reuses the load.
+    if (avail >= 64 && room >= 64 && _mm512_movepi8_mask(_mm512_loadu_si512(s)) == 0) {
+      const auto run = TakeRun<64>(s, se, d, de, [](auto stream, const VeskUTF8* p, VeskUTF16* q) {
+        const __m512i v = _mm512_loadu_si512(p);
+        if (_mm512_movepi8_mask(v) != 0) return false;
+        Put512<decltype(stream)::value>(q, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(v)));
+        Put512<decltype(stream)::value>(q + 32,
+                                        _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(v, 1)));
+        return true;
+      });
+      s = run.s;
+      d = run.d;
+      continue;
     }
     Utf8Window w;
     ReadUtf8Window(s, avail, w);
@@ -234,17 +238,21 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
-    if (avail >= 64 && room >= 64) {
-      const __m512i v = _mm512_loadu_si512(s);
-      if (_mm512_movepi8_mask(v) == 0) {
-        _mm512_storeu_si512(d, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(v)));
-        _mm512_storeu_si512(d + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 1)));
-        _mm512_storeu_si512(d + 32, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 2)));
-        _mm512_storeu_si512(d + 48, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 3)));
-        s += 64;
-        d += 64;
-        continue;
-      }
+    // The test is made here first, so that a window that follows reuses the load.
+    if (avail >= 64 && room >= 64 && _mm512_movepi8_mask(_mm512_loadu_si512(s)) == 0) {
+      const auto run = TakeRun<64>(s, se, d, de, [](auto stream, const VeskUTF8* p, VeskUTF32* q) {
+        const __m512i v = _mm512_loadu_si512(p);
+        if (_mm512_movepi8_mask(v) != 0) return false;
+        constexpr bool kStream = decltype(stream)::value;
+        Put512<kStream>(q, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(v)));
+        Put512<kStream>(q + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 1)));
+        Put512<kStream>(q + 32, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 2)));
+        Put512<kStream>(q + 48, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 3)));
+        return true;
+      });
+      s = run.s;
+      d = run.d;
+      continue;
     }
     Utf8Window w;
     ReadUtf8Window(s, avail, w);

@@ -66,19 +66,59 @@ inline void AddPairs(Encoded& e, __m512i u, __m512i x, __m512i xp, __mmask16 hm,
   e.lens = _mm512_mask_mov_epi32(e.lens, static_cast<__mmask16>(hm | lm), Set32(0xFFFF));
 }
 
-// 32 values below 800 in 16-bit lanes as UTF-8: one byte or two per lane, packed with compress.
-// Returns the number of bytes, or -1 (nothing written) when they do not fit in `room`.
-inline int StoreOneOrTwoByte(__m512i u, std::uint32_t two, VeskUTF8* d, std::ptrdiff_t room) {
-  const __m512i w2 = _mm512_or_si512(
-      _mm512_or_si512(_mm512_srli_epi16(u, 6), Set16(0xC0)),
-      _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(u, Set16(0x3F)), Set16(0x80)), 8));
-  const __m512i bytes = _mm512_mask_mov_epi16(u, two, w2);
-  const __m512i lens = _mm512_mask_mov_epi16(Set16(0x00FF), two, Set16(0xFFFF));
-  const std::uint64_t keep = _mm512_test_epi8_mask(lens, lens);
-  const int count = Pop64(keep);
-  if (room < count) return -1;
-  _mm512_mask_storeu_epi8(d, LowBits64(count), _mm512_maskz_compress_epi8(keep, bytes));
-  return count;
+// 32 values below 800 in 16-bit lanes as UTF-8: one byte or two per lane (`two`: the lanes from
+// 80 on), packed with compress; 32 + Pop32(two) bytes.
+inline __m512i PackOneOrTwoByte(__m512i u, std::uint32_t two) {
+  // C0 | bits 6..10, then 80 | bits 0..5 (the marks cannot overlap the bits below them).
+  const __m512i bits = _mm512_ternarylogic_epi32(_mm512_srli_epi16(u, 6), _mm512_slli_epi16(u, 8),
+                                                 Set16(0x3F00), 0xEA);
+  const __m512i bytes = _mm512_mask_mov_epi16(u, two, _mm512_or_si512(bits, Set16(0x80C0)));
+  // Every unit's first byte, and the second one of the units in `two`.
+  const std::uint64_t keep = 0x5555555555555555ull | _pdep_u64(two, 0xAAAAAAAAAAAAAAAAull);
+  return _mm512_maskz_compress_epi8(keep, bytes);
+}
+
+// Blocks of 32 units below 800, from the one at s (u, with `two` its units from 80 on) on, as
+// long as they come and fit: `next(p, u, two)` loads the block at p and tells whether it is one.
+// Each block's bytes are stored with one unmasked store once the next block is packed: that
+// block gives at least 32 bytes, which cover whatever the store put after the block's own; the
+// last block is stored exactly, and so is a block with less than 64 bytes of room. A second
+// block of ASCII in a row starts a run of ASCII taken by `ascii` (see TakeRun).
+template <class S, class Next, class Ascii>
+inline Cursors<S, VeskUTF8> OneOrTwoByteRun(const S* s, const S* se, VeskUTF8* d, VeskUTF8* de,
+                                            __m512i u, std::uint32_t two, Next next, Ascii ascii) {
+  __m512i pending = _mm512_setzero_si512();
+  VeskUTF8* at = nullptr;  // where `pending` goes; null: nothing pending
+  for (;;) {
+    const int count = 32 + Pop32(two);
+    if (de - d < count) break;
+    const __m512i packed = PackOneOrTwoByte(u, two);
+    if (at != nullptr) _mm512_storeu_si512(at, pending);
+    if (de - d >= 64) {
+      pending = packed;
+      at = d;
+    } else {
+      _mm512_mask_storeu_epi8(d, LowBits64(count), packed);
+      at = nullptr;
+    }
+    s += 32;
+    d += count;
+    if (se - s < 32) break;
+    const std::uint32_t two_before = two;
+    if (!next(s, u, two)) break;
+    if ((two_before | two) == 0 && se - s >= 64 && de - d >= 64) {
+      if (at != nullptr) _mm512_mask_storeu_epi8(at, LowBits64(d - at), pending);
+      at = nullptr;
+      const Cursors<S, VeskUTF8> run = TakeRun<64>(s, se, d, de, ascii);
+      if (run.s != s) {
+        s = run.s;
+        d = run.d;
+        if (se - s < 32 || !next(s, u, two)) break;
+      }
+    }
+  }
+  if (at != nullptr) _mm512_mask_storeu_epi8(at, LowBits64(d - at), pending);
+  return {s, d};
 }
 
 // UTF-8 of 16 scalar values (no surrogate, nothing above 10FFFF) of any length, one lane each,
@@ -208,6 +248,27 @@ inline int StoreUpToThreeBytes(__m512i u, std::uint32_t wide, std::uint32_t thre
 }  // namespace
 
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
+  // 64 ASCII units.
+  const auto kAscii32 = [](auto stream, const VeskUTF32* p, VeskUTF8* q) {
+    const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 16);
+    const __m512i c = _mm512_loadu_si512(p + 32), e = _mm512_loadu_si512(p + 48);
+    const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, e));
+    if (_mm512_test_epi32_mask(any, Set32(0xFFFFFF80u)) != 0) return false;
+    if constexpr (decltype(stream)::value) {
+      // After both in-lane packs each 32-bit group holds four bytes of one source
+      // quarter: group 4i + j of the result is group 4j + i of the packs.
+      const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+      const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(a, b), _mm512_packs_epi32(c, e));
+      Put512<true>(q, _mm512_permutexvar_epi32(order, bytes));
+    } else {
+      __m128i* out = reinterpret_cast<__m128i*>(q);
+      _mm_storeu_si128(out + 0, _mm512_cvtepi32_epi8(a));
+      _mm_storeu_si128(out + 1, _mm512_cvtepi32_epi8(b));
+      _mm_storeu_si128(out + 2, _mm512_cvtepi32_epi8(c));
+      _mm_storeu_si128(out + 3, _mm512_cvtepi32_epi8(e));
+    }
+    return true;
+  };
   const VeskUTF32* s = source;
   VeskUTF8* d = target;
   for (;;) {
@@ -220,27 +281,30 @@ void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, 
       // 64 ASCII units are looked for only when the first 32 are ASCII.
       if (avail >= 64 && room >= 64 &&
           _mm512_test_epi32_mask(_mm512_or_si512(a, b), Set32(0xFFFFFF80u)) == 0) {
-        const __m512i c = _mm512_loadu_si512(s + 32);
-        const __m512i e = _mm512_loadu_si512(s + 48);
-        if (_mm512_test_epi32_mask(_mm512_or_si512(c, e), Set32(0xFFFFFF80u)) == 0) {
-          __m128i* out = reinterpret_cast<__m128i*>(d);
-          _mm_storeu_si128(out + 0, _mm512_cvtepi32_epi8(a));
-          _mm_storeu_si128(out + 1, _mm512_cvtepi32_epi8(b));
-          _mm_storeu_si128(out + 2, _mm512_cvtepi32_epi8(c));
-          _mm_storeu_si128(out + 3, _mm512_cvtepi32_epi8(e));
-          s += 64;
-          d += 64;
+        const auto run = TakeRun<64>(s, se, d, de, kAscii32);
+        if (run.s != s) {
+          s = run.s;
+          d = run.d;
           continue;
         }
       }
       int count32 = 0;
       if (_mm512_test_epi32_mask(_mm512_or_si512(a, b), Set32(0xFFFFF800u)) == 0) {
-        const __m512i u = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(a)),
-                                             _mm512_cvtepi32_epi16(b), 1);
-        const int count = StoreOneOrTwoByte(u, _mm512_cmpge_epu16_mask(u, Set16(0x80)), d, room);
-        if (count >= 0) {
-          s += 32;
-          d += count;
+        const auto next = [](const VeskUTF32* p, __m512i& u, std::uint32_t& two) {
+          const __m512i x = _mm512_loadu_si512(p), y = _mm512_loadu_si512(p + 16);
+          if (_mm512_test_epi32_mask(_mm512_or_si512(x, y), Set32(0xFFFFF800u)) != 0) return false;
+          u = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(x)),
+                                 _mm512_cvtepi32_epi16(y), 1);
+          two = _mm512_cmpge_epu16_mask(u, Set16(0x80));
+          return true;
+        };
+        __m512i u;
+        std::uint32_t two;
+        next(s, u, two);
+        const auto run = OneOrTwoByteRun(s, se, d, de, u, two, next, kAscii32);
+        if (run.s != s) {
+          s = run.s;
+          d = run.d;
           continue;
         }
       } else if (StoreAnyLength(a, b, d, room, count32)) {
@@ -287,17 +351,28 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
     if (avail >= 32) {
       const __m512i a = _mm512_loadu_si512(s);
       const std::uint32_t wide = _mm512_cmpge_epu16_mask(a, Set16(0x80));
-      if (wide == 0 && room >= 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm512_cvtepi16_epi8(a));
-        s += 32;
-        d += 32;
-        continue;
-      }
       if (_mm512_cmpge_epu16_mask(a, Set16(0x800)) == 0) {
-        const int count = StoreOneOrTwoByte(a, wide, d, room);
-        if (count >= 0) {
-          s += 32;
-          d += count;
+        // ASCII blocks go the same way (a branch on each would be mispredicted in text with a
+        // few letters beyond ASCII); two in a row start a run of ASCII.
+        const auto run = OneOrTwoByteRun(
+            s, se, d, de, a, wide,
+            [](const VeskUTF16* p, __m512i& u, std::uint32_t& two) {
+              u = _mm512_loadu_si512(p);
+              two = _mm512_cmpge_epu16_mask(u, Set16(0x80));
+              return _mm512_cmpge_epu16_mask(u, Set16(0x800)) == 0;
+            },
+            [](auto stream, const VeskUTF16* p, VeskUTF8* q) {
+              const __m512i x = _mm512_loadu_si512(p), y = _mm512_loadu_si512(p + 32);
+              if (_mm512_test_epi16_mask(_mm512_or_si512(x, y), Set16(0xFF80)) != 0) return false;
+              // packus works per 128-bit lane; the permute puts the eighths back in order.
+              const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+              Put512<decltype(stream)::value>(
+                  q, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(x, y)));
+              return true;
+            });
+        if (run.s != s) {
+          s = run.s;
+          d = run.d;
           continue;
         }
       }

@@ -12,38 +12,6 @@ namespace unicode {
 namespace avx512 {
 namespace {
 
-// Output at least this large (in bytes) bypasses the caches, once a run of whole blocks has
-// gone on for kWarmUnits source units: runs in mixed text stay far below, so they never mix
-// streaming and ordinary stores on neighbouring lines.
-constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
-constexpr std::ptrdiff_t kWarmUnits = 4096;
-
-inline bool Streams(std::size_t out_bytes, const void* d, std::size_t unit) {
-  return out_bytes >= kStreamBytes && reinterpret_cast<std::uintptr_t>(d) % unit == 0;
-}
-// Units of the given size up to the next 64-byte boundary of d (0 when d is on one).
-inline std::ptrdiff_t ToLine(const void* d, std::size_t unit) {
-  return static_cast<std::ptrdiff_t>((64 - reinterpret_cast<std::uintptr_t>(d) % 64) % 64 / unit);
-}
-
-template <bool kStream>
-inline void Put512(void* p, __m512i v) {
-  if constexpr (kStream) {
-    _mm256_stream_si256(static_cast<__m256i*>(p), _mm512_castsi512_si256(v));
-    _mm256_stream_si256(static_cast<__m256i*>(p) + 1, _mm512_extracti64x4_epi64(v, 1));
-  } else {
-    _mm512_storeu_si512(p, v);
-  }
-}
-
-// 64 bytes as two 32-byte loads: a 64-byte load that crosses a cache line costs far more here
-// than two loads that each cross at most one.
-inline __m512i Load2x256(const void* p) {
-  const __m256i* q = static_cast<const __m256i*>(p);
-  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(q)),
-                            _mm256_loadu_si256(q + 1), 1);
-}
-
 inline std::uint32_t Surrogates16(__m512i u) {
   return _mm512_cmpeq_epi16_mask(_mm512_and_si512(u, Set16(0xF800)), Set16(0xD800));
 }
