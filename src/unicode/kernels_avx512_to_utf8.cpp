@@ -71,7 +71,7 @@ inline void AddPairs(Encoded& e, __m512i u, __m512i x, __m512i xp, __mmask16 hm,
 inline __m512i PackOneOrTwoByte(__m512i u, std::uint32_t two) {
   // C0 | bits 6..10, then 80 | bits 0..5 (the marks cannot overlap the bits below them).
   const __m512i bits = _mm512_ternarylogic_epi32(_mm512_srli_epi16(u, 6), _mm512_slli_epi16(u, 8),
-                                                 Set16(0x3F00), 0xEA);
+                                                 Set16(0x3F00), 0xF8);
   const __m512i bytes = _mm512_mask_mov_epi16(u, two, _mm512_or_si512(bits, Set16(0x80C0)));
   // Every unit's first byte, and the second one of the units in `two`.
   const std::uint64_t keep = 0x5555555555555555ull | _pdep_u64(two, 0xAAAAAAAAAAAAAAAAull);

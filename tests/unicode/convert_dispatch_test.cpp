@@ -217,10 +217,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, ConvertAtLevel, ::testing::ValuesIn(AvailableLe
 
 // kCjkRuns: three-byte characters with a space every few hundred, long enough for the steps
 // that take a block of them only after several in a row.
-enum class Profile { kAscii, kLatin, kCyrillic, kCjk, kCjkRuns, kEmoji, kMixed, kEdges };
+// kRuns: runs of 1 to 160 characters of one length each (ASCII, two-byte, three-byte), so that
+// runs of whole blocks of one kind start and end at every position.
+enum class Profile { kAscii, kLatin, kCyrillic, kCjk, kCjkRuns, kEmoji, kMixed, kRuns, kEdges };
 constexpr Profile kProfiles[] = {Profile::kAscii, Profile::kLatin,   Profile::kCyrillic,
                                  Profile::kCjk,   Profile::kCjkRuns, Profile::kEmoji,
-                                 Profile::kMixed, Profile::kEdges};
+                                 Profile::kMixed, Profile::kRuns,    Profile::kEdges};
 
 std::uint32_t RandomBmp(std::mt19937& rng, std::uint32_t lo, std::uint32_t hi) {
   std::uint32_t v;
@@ -235,6 +237,8 @@ std::vector<std::uint32_t> RandomText(std::mt19937& rng, Profile p, std::size_t 
                                         0xE000, 0xFFFD,  0xFFFF, 0x10000, 0xFFFF, 0x10FFFF,
                                         0xFEFF, 0x1F600, 0x20AC, 0xE9};
   std::vector<std::uint32_t> cps;
+  unsigned run_kind = 0;
+  std::size_t run_left = 0;
   while (cps.size() < n) {
     const unsigned r = rng() % 100;
     std::uint32_t cp;
@@ -262,6 +266,16 @@ std::vector<std::uint32_t> RandomText(std::mt19937& rng, Profile p, std::size_t 
              : r < 65 ? 0x80 + rng() % 0x780
              : r < 90 ? RandomBmp(rng, 0x800, 0xFFFF)
                       : 0x10000 + rng() % 0x100000;
+        break;
+      case Profile::kRuns:
+        if (run_left == 0) {
+          run_kind = rng() % 3;
+          run_left = 1 + rng() % 160;
+        }
+        --run_left;
+        cp = run_kind == 0   ? rng() % 0x80
+             : run_kind == 1 ? 0x80 + rng() % 0x780
+                             : 0x4E00 + rng() % 0x5200;
         break;
       default:
         cp = edges[rng() % (sizeof edges / sizeof edges[0])];
@@ -454,8 +468,8 @@ void PlantedFaults(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   for (std::size_t edge : {0, 16, 32, 48, 64, 96, 128, 192, 256}) {
     for (std::size_t k = edge > 4 ? edge - 4 : 0; k <= edge + 4; ++k) offsets.push_back(k);
   }
-  for (Profile p :
-       {Profile::kAscii, Profile::kCyrillic, Profile::kCjk, Profile::kCjkRuns, Profile::kMixed}) {
+  for (Profile p : {Profile::kAscii, Profile::kCyrillic, Profile::kCjk, Profile::kCjkRuns,
+                    Profile::kMixed, Profile::kRuns}) {
     const std::vector<S> base = Encode<S>(RandomText(rng, p, 300));
     for (const std::vector<S>& fault : Faults<S>()) {
       for (std::size_t at : offsets) {
@@ -643,7 +657,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ConvertFast, ::testing::ValuesIn(FastLevels()),
 
 // Long runs: outputs of several MiB take other store paths (past the caches) than short ones.
 // ASCII or BMP text with a character of another kind every few hundred kilobytes, into targets
-// at every unit offset of a 32-byte line, exactly as the scalar core gives.
+// at unit offsets across a 64-byte line, exactly as the scalar core gives.
 template <class S, class D>
 void LongRuns(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   std::mt19937 rng(seed);
@@ -660,9 +674,11 @@ void LongRuns(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   const std::vector<S> src = Encode<S>(cps);
   const std::size_t room = src.size() * 2 + 64;
   std::vector<D> ref(room), got(room);
-  const std::size_t line = 32 / sizeof(D);
-  const std::pair<std::size_t, ConvertFlags> runs[] = {
-      {0, ConvertStrict}, {1, ConvertLenient}, {line - 1, ConvertStrict}};
+  const std::size_t line = 64 / sizeof(D);
+  const std::pair<std::size_t, ConvertFlags> runs[] = {{0, ConvertStrict},
+                                                       {1, ConvertLenient},
+                                                       {line / 2 - 1, ConvertStrict},
+                                                       {line - 1, ConvertLenient}};
   for (const auto& [offset, mode] : runs) {
     std::fill(ref.begin(), ref.end(), Canary<D>());
     std::fill(got.begin(), got.end(), Canary<D>());
