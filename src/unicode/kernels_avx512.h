@@ -49,6 +49,56 @@ inline __m512i Load2x256(const void* p) {
 inline __m512i Set16(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
 inline __m512i Set32(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
 
+// Masked stores of the first n units of v (n from 0 to a vector's units).
+inline void StoreFirst(VeskUTF8* p, int n, __m512i v) {
+  _mm512_mask_storeu_epi8(p, LowBits64(n), v);
+}
+inline void StoreFirst(VeskUTF16* p, int n, __m512i v) {
+  _mm512_mask_storeu_epi16(p, LowBits32(n), v);
+}
+inline void StoreFirst(VeskUTF32* p, int n, __m512i v) {
+  _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(LowBits32(n)), v);
+}
+
+// Variable-length output as vectors of packed units, each put right after the units of the one
+// before. A masked store costs far more here than a whole one (most of all into lines that are
+// not cached), so each vector waits for the next: when the next one has at least as many units as
+// this one leaves unused, its store (whole or exact) will cover whatever a whole store of this one
+// puts past its units, and this one is stored whole; otherwise, and for the last vector (Flush),
+// exactly. Nothing stays written past the units put. Every other store of the caller to the target
+// comes after a Flush.
+template <class D>
+struct PackedOut {
+  static constexpr int kLanes = static_cast<int>(64 / sizeof(D));
+  __m512i v = _mm512_setzero_si512();
+  D* at = nullptr;  // where v goes; null: nothing waits
+  int n = 0;        // v's units
+
+  // The `count` units of x go at p, which is right after the units put before (if any); p plus a
+  // vector's units must not pass de for x to be stored whole later.
+  inline void Put(D* p, __m512i x, int count, const D* de) {
+    Precede(count, de);
+    v = x;
+    at = p;
+    n = count;
+  }
+  // Stores the waiting vector before the caller stores `count` units itself right after it.
+  inline void Precede(int count, const D* de) {
+    if (at != nullptr) {
+      if (count >= kLanes - n && de - at >= kLanes) {
+        _mm512_storeu_si512(at, v);
+      } else {
+        StoreFirst(at, n, v);
+      }
+      at = nullptr;
+    }
+  }
+  inline void Flush() {
+    if (at != nullptr) StoreFirst(at, n, v);
+    at = nullptr;
+  }
+};
+
 // Output at least this large (in bytes) bypasses the caches, once a run of whole blocks has
 // gone on for kWarmUnits source units: runs in mixed text stay far below, so they never mix
 // streaming and ordinary stores on neighbouring lines.

@@ -234,12 +234,14 @@ inline __m512i Utf32Lanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __mmas
 void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, VeskUTF32* de) {
   const VeskUTF8* s = source;
   VeskUTF32* d = target;
+  PackedOut<VeskUTF32> out;
   for (;;) {
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
     // The test is made here first, so that a window that follows reuses the load.
     if (avail >= 64 && room >= 64 && _mm512_movepi8_mask(_mm512_loadu_si512(s)) == 0) {
+      out.Flush();
       const auto run = TakeRun<64>(s, se, d, de, [](auto stream, const VeskUTF8* p, VeskUTF32* q) {
         const __m512i v = _mm512_loadu_si512(p);
         if (_mm512_movepi8_mask(v) != 0) return false;
@@ -271,19 +273,17 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
           k1, Utf16Lanes(_mm512_extracti64x4_epi64(w.b0, 1), _mm512_extracti64x4_epi64(w.b1, 1),
                          _mm512_extracti64x4_epi64(w.b2, 1), static_cast<std::uint32_t>(w.l2 >> 32),
                          static_cast<std::uint32_t>(w.l3 >> 32), 0, 0));
+      // Groups of 16 units of each half, widened.
       const int c0 = Pop32(k0), c1 = Pop32(k1);
-      VeskUTF32* out = d;
-      _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(c0)),
-                               _mm512_cvtepu16_epi32(_mm512_castsi512_si256(x0)));
-      _mm512_mask_storeu_epi32(out + 16, static_cast<__mmask16>(LowBits32(c0 - 16)),
-                               _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(x0, 1)));
-      out += c0;
-      _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(c1)),
-                               _mm512_cvtepu16_epi32(_mm512_castsi512_si256(x1)));
-      _mm512_mask_storeu_epi32(out + 16, static_cast<__mmask16>(LowBits32(c1 - 16)),
-                               _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(x1, 1)));
+      out.Put(d, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(x0)), c0 < 16 ? c0 : 16, de);
+      if (c0 > 16)
+        out.Put(d + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(x0, 1)), c0 - 16, de);
+      out.Put(d + c0, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(x1)), c1 < 16 ? c1 : 16, de);
+      if (c1 > 16) {
+        out.Put(d + c0 + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(x1, 1)), c1 - 16, de);
+      }
       s += w.used;
-      d = out + c1;
+      d += total;
       continue;
     }
     // Four-byte characters: pack the lead bytes and the three bytes after each lead first, so
@@ -298,40 +298,40 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
     const std::uint64_t m2 = _mm512_cmpge_epu8_mask(p0, _mm512_set1_epi8(static_cast<char>(0xC0)));
     const std::uint64_t m3 = _mm512_cmpge_epu8_mask(p0, _mm512_set1_epi8(static_cast<char>(0xE0)));
     const std::uint64_t m4 = _mm512_cmpge_epu8_mask(p0, _mm512_set1_epi8(static_cast<char>(0xF0)));
-    VeskUTF32* out = d;
-    _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits32(total)),
-                             Utf32Lanes(_mm512_castsi512_si128(p0), _mm512_castsi512_si128(p1),
-                                        _mm512_castsi512_si128(p2), _mm512_castsi512_si128(p3),
-                                        static_cast<__mmask16>(m2), static_cast<__mmask16>(m3),
-                                        static_cast<__mmask16>(m4)));
+    out.Put(d,
+            Utf32Lanes(_mm512_castsi512_si128(p0), _mm512_castsi512_si128(p1),
+                       _mm512_castsi512_si128(p2), _mm512_castsi512_si128(p3),
+                       static_cast<__mmask16>(m2), static_cast<__mmask16>(m3),
+                       static_cast<__mmask16>(m4)),
+            total < 16 ? total : 16, de);
     if (total > 16) {
-      _mm512_mask_storeu_epi32(
-          out + 16, static_cast<__mmask16>(LowBits32(total - 16)),
-          Utf32Lanes(_mm512_extracti32x4_epi32(p0, 1), _mm512_extracti32x4_epi32(p1, 1),
-                     _mm512_extracti32x4_epi32(p2, 1), _mm512_extracti32x4_epi32(p3, 1),
-                     static_cast<__mmask16>(m2 >> 16), static_cast<__mmask16>(m3 >> 16),
-                     static_cast<__mmask16>(m4 >> 16)));
+      out.Put(d + 16,
+              Utf32Lanes(_mm512_extracti32x4_epi32(p0, 1), _mm512_extracti32x4_epi32(p1, 1),
+                         _mm512_extracti32x4_epi32(p2, 1), _mm512_extracti32x4_epi32(p3, 1),
+                         static_cast<__mmask16>(m2 >> 16), static_cast<__mmask16>(m3 >> 16),
+                         static_cast<__mmask16>(m4 >> 16)),
+              total < 32 ? total - 16 : 16, de);
     }
     if (total > 32) {
-      _mm512_mask_storeu_epi32(
-          out + 32, static_cast<__mmask16>(LowBits32(total - 32)),
-          Utf32Lanes(_mm512_extracti32x4_epi32(p0, 2), _mm512_extracti32x4_epi32(p1, 2),
-                     _mm512_extracti32x4_epi32(p2, 2), _mm512_extracti32x4_epi32(p3, 2),
-                     static_cast<__mmask16>(m2 >> 32), static_cast<__mmask16>(m3 >> 32),
-                     static_cast<__mmask16>(m4 >> 32)));
+      out.Put(d + 32,
+              Utf32Lanes(_mm512_extracti32x4_epi32(p0, 2), _mm512_extracti32x4_epi32(p1, 2),
+                         _mm512_extracti32x4_epi32(p2, 2), _mm512_extracti32x4_epi32(p3, 2),
+                         static_cast<__mmask16>(m2 >> 32), static_cast<__mmask16>(m3 >> 32),
+                         static_cast<__mmask16>(m4 >> 32)),
+              total < 48 ? total - 32 : 16, de);
     }
     if (total > 48) {
-      _mm512_mask_storeu_epi32(
-          out + 48, static_cast<__mmask16>(LowBits32(total - 48)),
-          Utf32Lanes(_mm512_extracti32x4_epi32(p0, 3), _mm512_extracti32x4_epi32(p1, 3),
-                     _mm512_extracti32x4_epi32(p2, 3), _mm512_extracti32x4_epi32(p3, 3),
-                     static_cast<__mmask16>(m2 >> 48), static_cast<__mmask16>(m3 >> 48),
-                     static_cast<__mmask16>(m4 >> 48)));
+      out.Put(d + 48,
+              Utf32Lanes(_mm512_extracti32x4_epi32(p0, 3), _mm512_extracti32x4_epi32(p1, 3),
+                         _mm512_extracti32x4_epi32(p2, 3), _mm512_extracti32x4_epi32(p3, 3),
+                         static_cast<__mmask16>(m2 >> 48), static_cast<__mmask16>(m3 >> 48),
+                         static_cast<__mmask16>(m4 >> 48)),
+              total - 48, de);
     }
-    out += total;
     s += w.used;
-    d = out;
+    d += total;
   }
+  out.Flush();
   source = s;
   target = d;
 }

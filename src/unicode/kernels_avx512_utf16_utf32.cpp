@@ -49,19 +49,12 @@ inline __m512i PairLanes(__m512i v, unsigned supp) {
   return _mm512_mask_mov_epi32(v, static_cast<__mmask16>(supp), pair);
 }
 
-// Sixteen valid UTF-32 lanes as UTF-16 at d; returns the units written (16 to 32). With
-// `whole`, all 32 units of the vector are stored (the caller overwrites the ones after them).
-inline int PutPairs(VeskUTF16* d, __m512i v, bool whole) {
+// Sixteen valid UTF-32 lanes as UTF-16, packed; `count` is set to their units (16 to 32).
+inline __m512i PackPairs32(__m512i v, int& count) {
   const unsigned supp = _mm512_test_epi32_mask(v, Set32(0xFFFF0000u));
   const std::uint32_t keep = 0x55555555u | _pdep_u32(supp, 0xAAAAAAAAu);
-  const int count = 16 + Pop32(supp);
-  const __m512i packed = _mm512_maskz_compress_epi16(keep, PairLanes(v, supp));
-  if (whole) {
-    _mm512_storeu_si512(d, packed);
-  } else {
-    _mm512_mask_storeu_epi16(d, LowBits32(count), packed);
-  }
-  return count;
+  count = 16 + Pop32(supp);
+  return _mm512_maskz_compress_epi16(keep, PairLanes(v, supp));
 }
 
 }  // namespace
@@ -199,6 +192,9 @@ void Utf32To16Blocks(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& 
       32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62};
   const __m512i low_halves = _mm512_load_si512(kLowHalves);
   [[maybe_unused]] std::ptrdiff_t run = 0;  // units of the current run of whole blocks
+  // The second half of a block with pairs waits (see PackedOut); only the loop of single blocks
+  // leaves one waiting, and it is stored before that loop is left.
+  PackedOut<VeskUTF16> out;
   for (;;) {
     if constexpr (!kStream) {
       // Two blocks a round while both are narrowed whole: one test and one branch for both.
@@ -222,6 +218,7 @@ void Utf32To16Blocks(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& 
       const __m512i x = _mm512_permutex2var_epi16(a, low_halves, b);
       const std::uint32_t big = _mm512_test_epi32_mask(_mm512_or_si512(a, b), Set32(0xFFFF0000u));
       if ((big | Surrogates16(x)) == 0) {
+        out.Precede(32, de);
         if constexpr (kStream) {
           if (run < kWarmUnits) {
             run += 32;
@@ -246,12 +243,18 @@ void Utf32To16Blocks(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& 
       }
       run = 0;
       if (de - d < 64 || !Utf32Valid(a) || !Utf32Valid(b)) break;
-      // Each half gives at least 16 units, so the second store covers what the first one stores
+      // Each half gives at least 16 units, so the second one covers what the first one stores
       // after its units; both fit in the 64 units of room.
-      d += PutPairs(d, a, true);
-      d += PutPairs(d, b, false);
+      int ca, cb;
+      const __m512i pa = PackPairs32(a, ca);
+      const __m512i pb = PackPairs32(b, cb);
+      out.Precede(ca, de);
+      _mm512_storeu_si512(d, pa);
+      out.Put(d + ca, pb, cb, de);
+      d += ca + cb;
       s += 32;
     }
+    out.Flush();
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
