@@ -66,6 +66,16 @@ inline void AddPairs(Encoded& e, __m512i u, __m512i x, __m512i xp, __mmask16 hm,
   e.lens = _mm512_mask_mov_epi32(e.lens, static_cast<__mmask16>(hm | lm), Set32(0xFFFF));
 }
 
+// Bit i of x as bit 2i + 1 (one pdep where the target has 64-bit ones).
+inline std::uint64_t OddBits(std::uint32_t x) {
+#if defined(__x86_64__)
+  return _pdep_u64(x, 0xAAAAAAAAAAAAAAAAull);
+#else
+  return _pdep_u32(x & 0xFFFF, 0xAAAAAAAAu) |
+         static_cast<std::uint64_t>(_pdep_u32(x >> 16, 0xAAAAAAAAu)) << 32;
+#endif
+}
+
 // 32 values below 800 in 16-bit lanes as UTF-8: one byte or two per lane (`two`: the lanes from
 // 80 on), packed with compress; 32 + Pop32(two) bytes.
 inline __m512i PackOneOrTwoByte(__m512i u, std::uint32_t two) {
@@ -74,7 +84,7 @@ inline __m512i PackOneOrTwoByte(__m512i u, std::uint32_t two) {
                                                  Set16(0x3F00), 0xF8);
   const __m512i bytes = _mm512_mask_mov_epi16(u, two, _mm512_or_si512(bits, Set16(0x80C0)));
   // Every unit's first byte, and the second one of the units in `two`.
-  const std::uint64_t keep = 0x5555555555555555ull | _pdep_u64(two, 0xAAAAAAAAAAAAAAAAull);
+  const std::uint64_t keep = 0x5555555555555555ull | OddBits(two);
   return _mm512_maskz_compress_epi8(keep, bytes);
 }
 
@@ -250,8 +260,8 @@ inline int StoreUpToThreeBytes(__m512i u, std::uint32_t wide, std::uint32_t thre
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   // 64 ASCII units.
   const auto kAscii32 = [](auto stream, const VeskUTF32* p, VeskUTF8* q) {
-    const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 16);
-    const __m512i c = _mm512_loadu_si512(p + 32), e = _mm512_loadu_si512(p + 48);
+    const __m512i a = Load2x256(p), b = Load2x256(p + 16);
+    const __m512i c = Load2x256(p + 32), e = Load2x256(p + 48);
     const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, e));
     if (_mm512_test_epi32_mask(any, Set32(0xFFFFFF80u)) != 0) return false;
     if constexpr (decltype(stream)::value) {
@@ -362,7 +372,7 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
               return _mm512_cmpge_epu16_mask(u, Set16(0x800)) == 0;
             },
             [](auto stream, const VeskUTF16* p, VeskUTF8* q) {
-              const __m512i x = _mm512_loadu_si512(p), y = _mm512_loadu_si512(p + 32);
+              const __m512i x = Load2x256(p), y = Load2x256(p + 32);
               if (_mm512_test_epi16_mask(_mm512_or_si512(x, y), Set16(0xFF80)) != 0) return false;
               // packus works per 128-bit lane; the permute puts the eighths back in order.
               const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
