@@ -3,6 +3,10 @@
 // cmake/cpu.cmake) when the build has the x86 or the AArch64 kernels.
 #include "cpu/cpu.h"
 
+#if defined(VESK_CPU_X86)
+#include <cpuid.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +63,24 @@ std::atomic<int> g_request{-1};
 // -1 until found; otherwise the level.
 std::atomic<int> g_chosen[kUnitCount] = {-1, -1, -1};
 
+#if defined(VESK_CPU_X86)
+// AMD and Hygon processors before family 19h (Zen 3) decode PDEP and PEXT as long microcode.
+bool SlowBitDeposit() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(0, &a, &b, &c, &d) == 0) return false;
+  char vendor[12];
+  std::memcpy(vendor, &b, 4);
+  std::memcpy(vendor + 4, &d, 4);
+  std::memcpy(vendor + 8, &c, 4);
+  const bool amd =
+      std::memcmp(vendor, "AuthenticAMD", 12) == 0 || std::memcmp(vendor, "HygonGenuine", 12) == 0;
+  if (!amd || __get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const unsigned base = (a >> 8) & 0xF;
+  const unsigned family = base == 0xF ? base + ((a >> 20) & 0xFF) : base;
+  return family < 0x19;
+}
+#endif
+
 std::uint32_t DetectFeatures() {
   std::uint32_t f = 0;
 #if defined(VESK_CPU_X86)
@@ -71,6 +93,7 @@ std::uint32_t DetectFeatures() {
   if (__builtin_cpu_supports("avx2")) f |= kAvx2;
   if (__builtin_cpu_supports("bmi")) f |= kBmi1;
   if (__builtin_cpu_supports("bmi2")) f |= kBmi2;
+  if ((f & kBmi2) != 0 && !SlowBitDeposit()) f |= kFastBitDeposit;
   if (__builtin_cpu_supports("avx512f")) f |= kAvx512F;
   if (__builtin_cpu_supports("avx512bw")) f |= kAvx512Bw;
   if (__builtin_cpu_supports("avx512vl")) f |= kAvx512Vl;

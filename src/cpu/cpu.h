@@ -46,6 +46,9 @@ enum Feature : std::uint32_t {
   kAvx512Vbmi = 1u << 8,
   kAvx512Vbmi2 = 1u << 9,
   kNeon = 1u << 10,  // part of every AArch64 processor the library builds for
+  // BMI2's bit deposit and extract in a few cycles: every processor with BMI2 except AMD's (and
+  // Hygon's) before family 19h, which run them as microcode taking up to hundreds of cycles.
+  kFastBitDeposit = 1u << 11,
 };
 // Features of this processor that the operating system also enables (the wider register state is
 // saved), asked once; 0 in builds without vector kernels.

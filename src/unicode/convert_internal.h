@@ -70,6 +70,9 @@ const Kernels* SseKernels();
 const Kernels* Avx2Kernels();
 const Kernels* Avx512Kernels();
 const Kernels* NeonKernels();
+// The AVX2 kernels that processors with slow bit deposits run (cpu::kFastBitDeposit clear);
+// null in builds without x86 kernels.
+const Kernels* Avx2KernelsWithoutDeposit();
 
 // The dispatch table of a level: its own kernels. Null when the level is not available.
 const Kernels* LevelTable(Level level);

@@ -940,7 +940,10 @@ constexpr int kBlockSteps = sizeof(D) == 2 ? 6 : 64;
 // formed or has more than kBlockSteps<D> steps, windows of 32 bytes (Utf8Window), which take what
 // is well formed before a fault. Runs and blocks store all the units they give, so they
 // overwrite what the windows' writer leaves past its cursor (at most one group less a unit).
-template <class D>
+//
+// Finding where a block's steps end takes one bit deposit; where that is microcode (kDeposit
+// false), blocks are not taken and the windows take everything.
+template <class D, bool kDeposit>
 void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) {
   const VeskUTF8* s = source;
   PackedWriter<D, sizeof(D) * 8> out(target);
@@ -954,23 +957,25 @@ void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) 
         out.Resume(d);
         continue;
       }
-      const Utf8Plan plan = PlanBlock(a, b);
-      if (__builtin_popcountll(plan.stops) > kBlockSteps<D>) {
-        const int n = Utf8Window(s, out);
-        if (n == 0) break;
-        s += n;
-        const int m = Utf8Window(s, out);
-        if (m == 0) break;
-        s += m;
-        continue;
-      }
-      const __m256i faults =
-          _mm256_or_si256(Utf8Faults(a, _mm256_setzero_si256()), Utf8Faults(b, a));
-      if (_mm256_testz_si256(faults, faults)) {
-        D* d = out.Plain();
-        s += Utf8Block(s, plan, d);
-        out.Resume(d);
-        continue;
+      if constexpr (kDeposit) {
+        const Utf8Plan plan = PlanBlock(a, b);
+        if (__builtin_popcountll(plan.stops) > kBlockSteps<D>) {
+          const int n = Utf8Window(s, out);
+          if (n == 0) break;
+          s += n;
+          const int m = Utf8Window(s, out);
+          if (m == 0) break;
+          s += m;
+          continue;
+        }
+        const __m256i faults =
+            _mm256_or_si256(Utf8Faults(a, _mm256_setzero_si256()), Utf8Faults(b, a));
+        if (_mm256_testz_si256(faults, faults)) {
+          D* d = out.Plain();
+          s += Utf8Block(s, plan, d);
+          out.Resume(d);
+          continue;
+        }
       }
     } else if (_mm256_movemask_epi8(Load256(s)) == 0) {
       D* d = out.Plain();
@@ -986,12 +991,14 @@ void Utf8ToWide(const VeskUTF8*& source, const VeskUTF8* se, D*& target, D* de) 
   target = out.Finish();
 }
 
+template <bool kDeposit>
 void Utf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
-  Utf8ToWide(s, se, d, de);
+  Utf8ToWide<VeskUTF16, kDeposit>(s, se, d, de);
 }
 
+template <bool kDeposit>
 void Utf8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de) {
-  Utf8ToWide(s, se, d, de);
+  Utf8ToWide<VeskUTF32, kDeposit>(s, se, d, de);
 }
 
 // Narrows ASCII in UTF-16 or UTF-32 to UTF-8 while there is any, 32 units per round.
@@ -1698,11 +1705,17 @@ void Utf32To16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target
   target = out.Finish();
 }
 
-constexpr Kernels kAvx2 = {Utf8To16, Utf8To32, Utf16To8, Utf16To32, Utf32To8, Utf32To16};
+constexpr Kernels kAvx2 = {Utf8To16<true>, Utf8To32<true>, Utf16To8,
+                           Utf16To32,      Utf32To8,       Utf32To16};
+constexpr Kernels kAvx2WithoutDeposit = {Utf8To16<false>, Utf8To32<false>, Utf16To8,
+                                         Utf16To32,       Utf32To8,        Utf32To16};
 
 }  // namespace
 
-const Kernels* Avx2Kernels() { return &kAvx2; }
+const Kernels* Avx2Kernels() {
+  return (cpu::Features() & cpu::kFastBitDeposit) != 0 ? &kAvx2 : &kAvx2WithoutDeposit;
+}
+const Kernels* Avx2KernelsWithoutDeposit() { return &kAvx2WithoutDeposit; }
 
 }  // namespace unicode
 }  // namespace vesk

@@ -655,6 +655,53 @@ TEST_P(ConvertFast, MatchesScalarAtEveryTargetOffset) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ConvertFast, ::testing::ValuesIn(FastLevels()), LevelParamName);
 
+// The AVX2 kernels that processors with microcoded bit deposits run, alternating with the scalar
+// core as the converters alternate with a level's kernels; the scalar level is the real one.
+template <class D>
+ConvertResult WithoutDeposit(Level level, const U8** source, const U8* se, D** target, D* de,
+                             ConvertFlags flags) {
+  using namespace vesk::unicode;
+  constexpr bool k16 = sizeof(D) == sizeof(U16);
+  if (level == Level::kScalar) {
+    if constexpr (k16) return UTF8toUTF16At(level, source, se, target, de, flags);
+    if constexpr (!k16) return UTF8toUTF32At(level, source, se, target, de, flags);
+  }
+  const Kernels* k = Avx2KernelsWithoutDeposit();
+  const U8* s = *source;
+  D* d = *target;
+  int r;
+  for (;;) {
+    if (se - s >= 16 && de - d >= 16) {
+      if constexpr (k16) k->utf8to16(s, se, d, de);
+      if constexpr (!k16) k->utf8to32(s, se, d, de);
+    }
+    if (s >= se) {
+      r = ConvertOk;
+      break;
+    }
+    const U8* stop = se - s > 32 ? s + 32 : se;
+    if constexpr (k16) r = ScalarUTF8toUTF16(s, se, stop, d, de);
+    if constexpr (!k16) r = ScalarUTF8toUTF32(s, se, stop, d, de);
+    if (r != kPaused) break;
+  }
+  *source = s;
+  *target = d;
+  return static_cast<ConvertResult>(r);
+}
+
+TEST(ConvertAvx2WithoutDeposit, MatchesScalar) {
+  using namespace vesk::unicode;
+  if (Avx2KernelsWithoutDeposit() == nullptr || !LevelAvailable(Level::kAvx2)) {
+    GTEST_SKIP() << "no AVX2 kernels in this build or processor";
+  }
+  Differential<U8, U16>(WithoutDeposit<U16>, Level::kAvx2, 41);
+  Differential<U8, U32>(WithoutDeposit<U32>, Level::kAvx2, 42);
+  PlantedFaults<U8, U16>(WithoutDeposit<U16>, Level::kAvx2, 43);
+  PlantedFaults<U8, U32>(WithoutDeposit<U32>, Level::kAvx2, 44);
+  Utf8BlockEdges<U16>(WithoutDeposit<U16>, Level::kAvx2, 45);
+  Utf8BlockEdges<U32>(WithoutDeposit<U32>, Level::kAvx2, 46);
+}
+
 // Long runs: outputs of several MiB take other store paths (past the caches) than short ones.
 // ASCII or BMP text with a character of another kind every few hundred kilobytes, into targets
 // at unit offsets across a 64-byte line, exactly as the scalar core gives.
