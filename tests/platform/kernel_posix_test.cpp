@@ -49,6 +49,9 @@ TEST(HandleRaceTest, StaleValuesNeverReachTheSlotsNextObject) {
         vp::SetEvent(h);
         vp::DWORD result = vp::WaitForSingleObject(h, 0);
         EXPECT_TRUE(result == WAIT_FAILED || result == WAIT_OBJECT_0) << result;
+        // On a machine with fewer processors than threads, the thread that replaces the
+        // handles must still get its turns.
+        std::this_thread::yield();
       }
     });
   }
