@@ -109,6 +109,21 @@ VESK_OUT_OF_LINE ConvertResult UTF8toUTF16With(const Kernels* k,
                });
 }
 
+// The scalar core alone, for a short source that the whole-source step refused at a level whose
+// kernels cost more than the scalar core on so few units.
+VESK_OUT_OF_LINE ConvertResult UTF8toUTF16Scalar(const VeskUTF8** source, const VeskUTF8* sourceEnd,
+                                                 VeskUTF16** target, VeskUTF16* targetEnd) {
+  return static_cast<ConvertResult>(
+      ScalarUTF8toUTF16(*source, sourceEnd, sourceEnd, *target, targetEnd));
+}
+
+VESK_OUT_OF_LINE ConvertResult UTF16toUTF8Scalar(const VeskUTF16** source,
+                                                 const VeskUTF16* sourceEnd, VeskUTF8** target,
+                                                 VeskUTF8* targetEnd, ConvertFlags flags) {
+  return static_cast<ConvertResult>(
+      ScalarUTF16toUTF8(*source, sourceEnd, sourceEnd, *target, targetEnd, flags != ConvertStrict));
+}
+
 ConvertResult UTF8toUTF32With(const Kernels* k, const VeskUTF8** source, const VeskUTF8* sourceEnd,
                               VeskUTF32** target, VeskUTF32* targetEnd) {
   return Drive(Pick(k, &Kernels::utf8to32), nullptr, source, sourceEnd, target, targetEnd,
@@ -183,6 +198,9 @@ ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8
                             VeskUTF16** target, VeskUTF16* targetEnd, ConvertFlags /*flags*/) {
   ShortStepOf<VeskUTF8, VeskUTF16>::Fn step = LevelShortSteps(level) ? ShortUtf8To16 : nullptr;
   if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  if (sourceEnd - *source <= LevelShortScalar(level).utf8to16) {
+    return UTF8toUTF16Scalar(source, sourceEnd, target, targetEnd);
+  }
   return UTF8toUTF16With(LevelTable(level), step, source, sourceEnd, target, targetEnd);
 }
 
@@ -195,6 +213,9 @@ ConvertResult UTF16toUTF8At(Level level, const VeskUTF16** source, const VeskUTF
                             VeskUTF8** target, VeskUTF8* targetEnd, ConvertFlags flags) {
   ShortStepOf<VeskUTF16, VeskUTF8>::Fn step = LevelShortSteps(level) ? ShortUtf16To8 : nullptr;
   if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  if (sourceEnd - *source <= LevelShortScalar(level).utf16to8) {
+    return UTF16toUTF8Scalar(source, sourceEnd, target, targetEnd, flags);
+  }
   return UTF16toUTF8With(LevelTable(level), step, source, sourceEnd, target, targetEnd, flags);
 }
 
@@ -229,6 +250,9 @@ VESK_API ConvertResult ConvertUTF8toUTF16(const VeskUTF8** source, const VeskUTF
   const vesk::unicode::Chosen& c = ChosenNow();
   ShortStepOf<VeskUTF8, VeskUTF16>::Fn step = c.shortSteps ? vesk::unicode::ShortUtf8To16 : nullptr;
   if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  if (sourceEnd - *source <= c.shortScalar.utf8to16) {
+    return vesk::unicode::UTF8toUTF16Scalar(source, sourceEnd, target, targetEnd);
+  }
   return vesk::unicode::UTF8toUTF16With(c.table, step, source, sourceEnd, target, targetEnd);
 }
 
@@ -244,6 +268,9 @@ VESK_API ConvertResult ConvertUTF16toUTF8(const VeskUTF16** source, const VeskUT
   const vesk::unicode::Chosen& c = ChosenNow();
   ShortStepOf<VeskUTF16, VeskUTF8>::Fn step = c.shortSteps ? vesk::unicode::ShortUtf16To8 : nullptr;
   if (TakeShort(step, source, sourceEnd, target, targetEnd)) return ConvertOk;
+  if (sourceEnd - *source <= c.shortScalar.utf16to8) {
+    return vesk::unicode::UTF16toUTF8Scalar(source, sourceEnd, target, targetEnd, flags);
+  }
   return vesk::unicode::UTF16toUTF8With(c.table, step, source, sourceEnd, target, targetEnd, flags);
 }
 

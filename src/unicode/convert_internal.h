@@ -77,10 +77,18 @@ const Kernels* Avx2KernelsWithoutDeposit();
 // The dispatch table of a level: its own kernels. Null when the level is not available.
 const Kernels* LevelTable(Level level);
 // What the exported converters run: LevelTable(ChosenLevel()) (never null: the scalar level has a
-// table without kernels) and LevelShortSteps(ChosenLevel()), found once.
+// table without kernels), LevelShortSteps(ChosenLevel()) and LevelShortScalar(ChosenLevel()),
+// found once.
+// Source lengths, per direction with a short step, up to which a source that the short step
+// refused goes to the scalar core alone instead of the kernels (-1: never).
+struct ShortScalar {
+  std::ptrdiff_t utf8to16;
+  std::ptrdiff_t utf16to8;
+};
 struct Chosen {
   const Kernels* table;
   bool shortSteps;
+  ShortScalar shortScalar;
 };
 const Chosen* ChosenDispatch();
 
@@ -92,6 +100,8 @@ bool ShortUtf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUT
 bool ShortUtf16To8(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de);
 // True when the level is available and runs the short steps.
 bool LevelShortSteps(Level level);
+// The level's ShortScalar lengths (-1 for both where it has no short steps).
+ShortScalar LevelShortScalar(Level level);
 
 // The six converters at a forced level. A level that is not available runs the scalar core.
 ConvertResult UTF8toUTF16At(Level level, const VeskUTF8** source, const VeskUTF8* sourceEnd,

@@ -99,6 +99,19 @@ inline Read8 ReadUTF8(const VeskUTF8* s, const VeskUTF8* se, std::uint32_t& v, i
       length = 3;
       return Read8::kValue;
     }
+  } else if (b0 - 0xF0u < 0x05u && se - s >= 4) {
+    // Four bytes, F0..F4 with three continuation bytes: well-formed exactly when the value lies
+    // in U+10000..U+10FFFF (F0 80..8F is overlong, F4 90..BF above the range).
+    const unsigned b1 = s[1], b2 = s[2], b3 = s[3];
+    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && (b3 & 0xC0) == 0x80) {
+      const std::uint32_t x =
+          ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F);
+      if (x - 0x10000u <= 0xFFFFFu) {
+        v = x;
+        length = 4;
+        return Read8::kValue;
+      }
+    }
   }
   const int n = UTF8TrailCount[b0];
   if (se - s <= n) return Read8::kTruncated;
@@ -128,6 +141,31 @@ int ScalarUTF8toUTF16(const VeskUTF8*& source, const VeskUTF8* se, const VeskUTF
   const VeskUTF8* s = source;
   VeskUTF16* d = target;
   int result = ConvertOk;
+  if (stop == se && de - d >= se - s) {
+    // Room for a unit per byte (two for a four-byte form) holds the whole source: well-formed
+    // characters go without room tests until the first one that is not, which the steps below
+    // take.
+    while (s < se) {
+      const unsigned b0 = s[0];
+      if (b0 < 0x80) {
+        *d++ = static_cast<VeskUTF16>(b0);
+        s += 1;
+        continue;
+      }
+      std::uint32_t v;
+      int length;
+      if (ReadUTF8(s, se, v, length) != Read8::kValue) break;
+      if (v <= 0xFFFF) {
+        *d++ = static_cast<VeskUTF16>(v);
+      } else {
+        v -= 0x10000;
+        d[0] = static_cast<VeskUTF16>(0xD800 + (v >> 10));
+        d[1] = static_cast<VeskUTF16>(0xDC00 + (v & 0x3FF));
+        d += 2;
+      }
+      s += length;
+    }
+  }
   while (s < se) {
     if (s >= stop) {
       result = kPaused;
@@ -201,6 +239,30 @@ int ScalarUTF16toUTF8(const VeskUTF16*& source, const VeskUTF16* se, const VeskU
     if (s >= stop) {
       result = kPaused;
       break;
+    }
+    // A unit below U+0800, or any other one that is not a surrogate, with room for its bytes:
+    // the reading rule and the room test below would give the same.
+    const std::uint32_t u = s[0];
+    const std::ptrdiff_t room = de - d;
+    if (u < 0x80 && room >= 1) {
+      *d++ = static_cast<VeskUTF8>(u);
+      ++s;
+      continue;
+    }
+    if (u < 0x800 && room >= 2) {
+      d[0] = static_cast<VeskUTF8>(0xC0 | (u >> 6));
+      d[1] = static_cast<VeskUTF8>(0x80 | (u & 0x3F));
+      d += 2;
+      ++s;
+      continue;
+    }
+    if (u - 0xD800u >= 0x800u && u >= 0x800 && room >= 3) {
+      d[0] = static_cast<VeskUTF8>(0xE0 | (u >> 12));
+      d[1] = static_cast<VeskUTF8>(0x80 | ((u >> 6) & 0x3F));
+      d[2] = static_cast<VeskUTF8>(0x80 | (u & 0x3F));
+      d += 3;
+      ++s;
+      continue;
     }
     const VeskUTF16* next = s;
     std::uint32_t v;

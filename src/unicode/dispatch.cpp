@@ -46,11 +46,21 @@ bool LevelShortSteps(Level level) {
   return level >= Level::kSse && SseKernels() != nullptr && LevelAvailable(level);
 }
 
+ShortScalar LevelShortScalar(Level level) {
+  if (!LevelShortSteps(level)) return ShortScalar{-1, -1};
+  // Measured on 40-byte texts that are not all ASCII: below AVX-512 the kernels' set-up and
+  // refused blocks cost more than the scalar core takes for the whole source; at AVX-512 that
+  // holds for UTF-16 to UTF-8 only.
+  if (level < Level::kAvx512) return ShortScalar{kShortMax, kShortMax};
+  return ShortScalar{-1, kShortMax};
+}
+
 const Chosen* ChosenDispatch() {
   static const Chosen chosen = [] {
     const Level level = ChosenLevel();
     const Kernels* table = LevelTable(level);
-    return Chosen{table != nullptr ? table : &kNoKernels, LevelShortSteps(level)};
+    return Chosen{table != nullptr ? table : &kNoKernels, LevelShortSteps(level),
+                  LevelShortScalar(level)};
   }();
   return &chosen;
 }

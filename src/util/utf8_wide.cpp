@@ -151,20 +151,24 @@ constexpr size_t kShortText = 256;
 
 WideString ShortUtf8ToWide(const char* text, size_t size) {
   // A byte gives at most one unit (a four-byte sequence two for four bytes).
-  VeskUTF16 buffer[kShortText];
+  WideString out(size, WideChar());
   const VeskUTF8* source = reinterpret_cast<const VeskUTF8*>(text);
-  VeskUTF16* target = buffer;
-  ConvertUTF8toUTF16(&source, source + size, &target, buffer + size, ConvertLenient);
-  return WideString(buffer, static_cast<size_t>(target - buffer));
+  VeskUTF16* const first = &out[0];
+  VeskUTF16* target = first;
+  ConvertUTF8toUTF16(&source, source + size, &target, first + size, ConvertLenient);
+  out.resize(static_cast<size_t>(target - first));
+  return out;
 }
 
 NarrowString ShortWideToUtf8(const WideChar* text, size_t size) {
   // A unit gives at most three bytes (a pair four for two units).
-  VeskUTF8 buffer[3 * kShortText];
+  NarrowString out(3 * size, '\0');
   const VeskUTF16* source = text;
-  VeskUTF8* target = buffer;
-  ConvertUTF16toUTF8(&source, source + size, &target, buffer + 3 * size, ConvertLenient);
-  return NarrowString(reinterpret_cast<const char*>(buffer), static_cast<size_t>(target - buffer));
+  VeskUTF8* const first = reinterpret_cast<VeskUTF8*>(&out[0]);
+  VeskUTF8* target = first;
+  ConvertUTF16toUTF8(&source, source + size, &target, first + 3 * size, ConvertLenient);
+  out.resize(static_cast<size_t>(target - first));
+  return out;
 }
 
 }  // namespace

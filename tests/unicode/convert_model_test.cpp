@@ -305,20 +305,136 @@ TEST(ConvertModelScalar, AgreesOnEveryShortSequence) {
   for (unsigned b0 = 0; b0 < 256; ++b0) {
     for (unsigned b1 = 0; b1 < 256; ++b1) {
       for (unsigned b2 : thirds) {
-        const std::vector<U8> full = {static_cast<U8>(b0), static_cast<U8>(b1), static_cast<U8>(b2),
-                                      0x80, 'z'};
-        for (std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{3}, full.size()}) {
-          if (cut == 1 && (b1 != 0 || b2 != 0)) continue;
-          if (cut == 2 && b2 != 0) continue;
-          const std::vector<U8> text(full.begin(), full.begin() + cut);
-          Compare<U8, U16>(AtLevel<U8, U16>(UTF8toUTF16At, Level::kScalar), ModelFromUtf8<U16>,
-                           text, 0, 8, ConvertStrict, "UTF-8 to UTF-16");
-          Compare<U8, U32>(AtLevel<U8, U32>(UTF8toUTF32At, Level::kScalar), ModelFromUtf8<U32>,
-                           text, 0, 8, ConvertStrict, "UTF-8 to UTF-32");
-          if (HasFatalFailure()) return;
+        // Four-byte leads take a spread of fourth bytes as well, and the exact room for a pair.
+        const std::size_t fourths = b0 >= 0xF0 ? sizeof thirds / sizeof thirds[0] : 1;
+        for (std::size_t k = 0; k < fourths; ++k) {
+          const U8 b3 = static_cast<U8>(b0 >= 0xF0 ? thirds[k] : 0x80);
+          const std::vector<U8> full = {static_cast<U8>(b0), static_cast<U8>(b1),
+                                        static_cast<U8>(b2), b3, 'z'};
+          for (std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{3}, full.size()}) {
+            if (cut == 1 && (b1 != 0 || b2 != 0 || k != 0)) continue;
+            if (cut == 2 && (b2 != 0 || k != 0)) continue;
+            if (cut == 3 && k != 0) continue;
+            const std::vector<U8> text(full.begin(), full.begin() + cut);
+            for (std::size_t room : {std::size_t{8}, std::size_t{2}, std::size_t{1}}) {
+              Compare<U8, U16>(AtLevel<U8, U16>(UTF8toUTF16At, Level::kScalar), ModelFromUtf8<U16>,
+                               text, 0, room, ConvertStrict, "UTF-8 to UTF-16");
+            }
+            Compare<U8, U32>(AtLevel<U8, U32>(UTF8toUTF32At, Level::kScalar), ModelFromUtf8<U32>,
+                             text, 0, 8, ConvertStrict, "UTF-8 to UTF-32");
+            if (HasFatalFailure()) return;
+          }
         }
       }
     }
+  }
+}
+
+// Short sources, where the converters take other paths than for long ones: every length from 0 to
+// 64 units, each kind of character and fault at each position in text of each kind, into the room
+// for the most the source can give (what the string conversions pass), a random smaller room and
+// an ample one, at every level and through the exported functions.
+template <class S, class D, class Fn>
+void ShortSources(Fn convert, ModelFn<S, D> model, const std::vector<std::vector<S>>& backgrounds,
+                  const std::vector<std::vector<S>>& pieces, std::size_t most_per_unit,
+                  std::mt19937& rng, const char* name) {
+  for (const std::vector<S>& pattern : backgrounds) {
+    for (std::size_t n = 0; n <= 64; ++n) {
+      for (const std::vector<S>& piece : pieces) {
+        for (std::size_t at = 0; at <= n; ++at) {
+          // The pattern up to `at`, the piece, the pattern on; cut at n units, inside a character
+          // where it falls there.
+          std::vector<S> text;
+          for (std::size_t i = 0; i < at; ++i) text.push_back(pattern[i % pattern.size()]);
+          text.insert(text.end(), piece.begin(), piece.end());
+          for (std::size_t i = 0; text.size() < n; ++i) text.push_back(pattern[i % pattern.size()]);
+          text.resize(n);
+          const ConvertFlags mode = at % 2 == 0 ? ConvertStrict : ConvertLenient;
+          Compare<S, D>(convert, model, text, 0, most_per_unit * n, mode, name);
+          Compare<S, D>(convert, model, text, 0, rng() % (most_per_unit * n + 1), mode, name);
+          if (at == n / 2) Compare<S, D>(convert, model, text, 0, 4 * n + 8, mode, name);
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+template <class Fn8to16, class Fn16to8>
+void ShortSourcesBothWays(Fn8to16 utf8to16, Fn16to8 utf16to8, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const std::vector<std::vector<U8>> backgrounds8 = {
+      {'a'},
+      {0xC3, 0xA9},
+      {0xE4, 0xB8, 0xAD},
+      {0xF0, 0x9F, 0x98, 0x80},
+      {'a', 0xD0, 0xB6, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80, ' '}};
+  const std::vector<std::vector<U8>> pieces8 = {{'z'},
+                                                {0x00},
+                                                {0xC2, 0x80},
+                                                {0xDF, 0xBF},
+                                                {0xE0, 0xA0, 0x80},
+                                                {0xED, 0x9F, 0xBF},
+                                                {0xEF, 0xBF, 0xBF},
+                                                {0xF0, 0x90, 0x80, 0x80},
+                                                {0xF4, 0x8F, 0xBF, 0xBF},
+                                                {0x80},
+                                                {0xBF},
+                                                {0xC0, 0x80},
+                                                {0xC1, 0xBF},
+                                                {0xC3, 'a'},
+                                                {0xE0, 0x9F, 0xBF},
+                                                {0xED, 0xA0, 0x80},
+                                                {0xE4, 0xB8, 'a'},
+                                                {0xF0, 0x8F, 0xBF, 0xBF},
+                                                {0xF4, 0x90, 0x80, 0x80},
+                                                {0xF5, 0x80, 0x80, 0x80},
+                                                {0xF0, 0x9F, 0x98, 'a'},
+                                                {0xF8, 0x88, 0x80, 0x80},
+                                                {0xFF},
+                                                {0xC3},
+                                                {0xE4, 0xB8},
+                                                {0xF0, 0x9F, 0x98}};
+  ShortSources<U8, U16>(utf8to16, ModelFromUtf8<U16>, backgrounds8, pieces8, 1, rng,
+                        "short UTF-8 to UTF-16");
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::vector<std::vector<U16>> backgrounds16 = {
+      {'a'}, {0xE9}, {0x4E2D}, {0xD83D, 0xDE00}, {'a', 0x436, 0x4E2D, 0xD83D, 0xDE00, ' '}};
+  const std::vector<std::vector<U16>> pieces16 = {
+      {'z'},    {0x0000}, {0x007F},         {0x0080},         {0x07FF},         {0x0800},
+      {0xD7FF}, {0xE000}, {0xFFFF},         {0xD800, 0xDC00}, {0xDBFF, 0xDFFF}, {0xD800},
+      {0xDBFF}, {0xDC00}, {0xDFFF, 0xD800}, {0xD83D, 'a'},    {0xD800, 0xD800}, {0xDC00, 0xDC00}};
+  ShortSources<U16, U8>(utf16to8, ModelFromUtf16<U8>, backgrounds16, pieces16, 3, rng,
+                        "short UTF-16 to UTF-8");
+}
+
+TEST_P(ConvertModel, AgreesOnShortSources) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  ShortSourcesBothWays(AtLevel<U8, U16>(UTF8toUTF16At, L), AtLevel<U16, U8>(UTF16toUTF8At, L),
+                       700 + static_cast<unsigned>(L));
+}
+
+TEST(ConvertModelExported, AgreesOnShortSources) {
+  ShortSourcesBothWays(ConvertUTF8toUTF16, ConvertUTF16toUTF8, 800);
+}
+
+// Every UTF-16 unit alone, before a low surrogate, before ASCII and before a high surrogate, into
+// every room from 0 to 6 bytes: the scalar encoder's short forms and its general steps meet here.
+TEST(ConvertModelScalar, AgreesOnEveryUnit) {
+  using namespace vesk::unicode;
+  for (std::uint32_t u = 0; u < 0x10000; ++u) {
+    for (std::uint32_t next : {0x10000u, 0xDC00u, 0xDFFFu, 0x41u, 0xD800u}) {
+      std::vector<U16> text = {static_cast<U16>(u)};
+      if (next < 0x10000) text.push_back(static_cast<U16>(next));
+      for (std::size_t room = 0; room <= 6; ++room) {
+        for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+          Compare<U16, U8>(AtLevel<U16, U8>(UTF16toUTF8At, Level::kScalar), ModelFromUtf16<U8>,
+                           text, 0, room, mode, "UTF-16 to UTF-8");
+        }
+      }
+    }
+    if (HasFatalFailure()) return;
   }
 }
 
