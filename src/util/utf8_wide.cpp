@@ -12,9 +12,10 @@
 // new unit once more: appending from a cache-hot buffer is the cheaper of the two extra passes.
 // Encoding sizes the byte string directly: its fill is a plain memset.)
 //
-// A short text takes one engine call into a small stack buffer that holds the most it can give,
-// and the result is constructed from that buffer: one allocation of the exact size, no fill and
-// no trimming. One call into a target that cannot fill gives what the piece-wise passes give.
+// A short text takes one engine call straight into the result, sized for the most the text can
+// give (a unit per byte; three bytes per unit) and then cut to what the call wrote: one
+// allocation, no copy from a scratch buffer. One call into a target that cannot fill gives what
+// the piece-wise passes give.
 #include <limits.h>
 #include <stddef.h>
 
