@@ -3,6 +3,7 @@
 // pointer sums past an end, so a target end before the target cursor counts as no room.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "unicode/convert_internal.h"
 #include "unicode/utf8_tables.h"
@@ -102,10 +103,13 @@ inline Read8 ReadUTF8(const VeskUTF8* s, const VeskUTF8* se, std::uint32_t& v, i
   } else if (b0 - 0xF0u < 0x05u && se - s >= 4) {
     // Four bytes, F0..F4 with three continuation bytes: well-formed exactly when the value lies
     // in U+10000..U+10FFFF (F0 80..8F is overlong, F4 90..BF above the range).
-    const unsigned b1 = s[1], b2 = s[2], b3 = s[3];
-    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && (b3 & 0xC0) == 0x80) {
+    // The three continuation bytes as one word (b1 lowest), tested and unpacked together.
+    const std::uint32_t w = static_cast<std::uint32_t>(s[1]) |
+                            static_cast<std::uint32_t>(s[2]) << 8 |
+                            static_cast<std::uint32_t>(s[3]) << 16;
+    if ((w & 0xC0C0C0u) == 0x808080u) {
       const std::uint32_t x =
-          ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F);
+          ((b0 & 0x07) << 18) | ((w & 0x3F) << 12) | ((w & 0x3F00) >> 2) | ((w >> 16) & 0x3F);
       if (x - 0x10000u <= 0xFFFFFu) {
         v = x;
         length = 4;
@@ -148,6 +152,14 @@ int ScalarUTF8toUTF16(const VeskUTF8*& source, const VeskUTF8* se, const VeskUTF
     while (s < se) {
       const unsigned b0 = s[0];
       if (b0 < 0x80) {
+        // Eight ASCII bytes at once where they follow.
+        std::uint64_t w;
+        if (se - s >= 8 && ((std::memcpy(&w, s, 8), w) & 0x8080808080808080u) == 0) {
+          for (int i = 0; i < 8; ++i) d[i] = static_cast<VeskUTF16>(s[i]);
+          d += 8;
+          s += 8;
+          continue;
+        }
         *d++ = static_cast<VeskUTF16>(b0);
         s += 1;
         continue;
@@ -245,6 +257,15 @@ int ScalarUTF16toUTF8(const VeskUTF16*& source, const VeskUTF16* se, const VeskU
     const std::uint32_t u = s[0];
     const std::ptrdiff_t room = de - d;
     if (u < 0x80 && room >= 1) {
+      // Four ASCII units at once where they follow.
+      std::uint64_t w;
+      if (room >= 4 && se - s >= 4 && stop - s >= 4 &&
+          ((std::memcpy(&w, s, 8), w) & 0xFF80FF80FF80FF80u) == 0) {
+        for (int i = 0; i < 4; ++i) d[i] = static_cast<VeskUTF8>(s[i]);
+        d += 4;
+        s += 4;
+        continue;
+      }
       *d++ = static_cast<VeskUTF8>(u);
       ++s;
       continue;
