@@ -247,43 +247,42 @@ int ScalarUTF16toUTF8(const VeskUTF16*& source, const VeskUTF16* se, const VeskU
   const VeskUTF16* s = source;
   VeskUTF8* d = target;
   int result = ConvertOk;
+  if (stop == se && (de - d) / 3 >= se - s) {
+    // Room for three bytes per unit (four for a pair) holds the whole source: units that are not
+    // surrogates, and pairs, go without room tests until an unpaired surrogate or a final high
+    // one, which the steps below take.
+    while (s < se) {
+      const std::uint32_t u = s[0];
+      if (u < 0x80) {
+        // Four ASCII units at once where they follow.
+        std::uint64_t w;
+        if (se - s >= 4 && ((std::memcpy(&w, s, 8), w) & 0xFF80FF80FF80FF80u) == 0) {
+          for (int i = 0; i < 4; ++i) d[i] = static_cast<VeskUTF8>(s[i]);
+          d += 4;
+          s += 4;
+          continue;
+        }
+        *d++ = static_cast<VeskUTF8>(u);
+        s += 1;
+        continue;
+      }
+      std::uint32_t v = u;
+      const VeskUTF16* next = s + 1;
+      if (u - 0xD800u < 0x800u) {
+        if (u > 0xDBFF || se - s < 2 || s[1] - 0xDC00u >= 0x400u) break;
+        v = ((u - 0xD800) << 10) + (s[1] - 0xDC00u) + 0x10000;
+        next = s + 2;
+      }
+      const int length = UTF8Length(v);
+      WriteUTF8(d, v, length);
+      d += length;
+      s = next;
+    }
+  }
   while (s < se) {
     if (s >= stop) {
       result = kPaused;
       break;
-    }
-    // A unit below U+0800, or any other one that is not a surrogate, with room for its bytes:
-    // the reading rule and the room test below would give the same.
-    const std::uint32_t u = s[0];
-    const std::ptrdiff_t room = de - d;
-    if (u < 0x80 && room >= 1) {
-      // Four ASCII units at once where they follow.
-      std::uint64_t w;
-      if (room >= 4 && se - s >= 4 && stop - s >= 4 &&
-          ((std::memcpy(&w, s, 8), w) & 0xFF80FF80FF80FF80u) == 0) {
-        for (int i = 0; i < 4; ++i) d[i] = static_cast<VeskUTF8>(s[i]);
-        d += 4;
-        s += 4;
-        continue;
-      }
-      *d++ = static_cast<VeskUTF8>(u);
-      ++s;
-      continue;
-    }
-    if (u < 0x800 && room >= 2) {
-      d[0] = static_cast<VeskUTF8>(0xC0 | (u >> 6));
-      d[1] = static_cast<VeskUTF8>(0x80 | (u & 0x3F));
-      d += 2;
-      ++s;
-      continue;
-    }
-    if (u - 0xD800u >= 0x800u && u >= 0x800 && room >= 3) {
-      d[0] = static_cast<VeskUTF8>(0xE0 | (u >> 12));
-      d[1] = static_cast<VeskUTF8>(0x80 | ((u >> 6) & 0x3F));
-      d[2] = static_cast<VeskUTF8>(0x80 | (u & 0x3F));
-      d += 3;
-      ++s;
-      continue;
     }
     const VeskUTF16* next = s;
     std::uint32_t v;
