@@ -112,66 +112,11 @@ struct Group<32> {
   using type = __m256i;
 };
 
+// Each writer has cursor() (where the next step's units go), Step(...) (a new step of four
+// groups, or of two), Plain() (the cursor with nothing pending, for runs of whole vectors the
+// caller stores and then hands back with Resume(d)) and Finish() (the last step stored exactly).
 template <class D, int kGroupBytes, int kGroups = 4>
-class PackedWriter {
-  using V = typename Group<kGroupBytes>::type;
-
- public:
-  explicit PackedWriter(D* d) : d_(d) {}
-  // Where the next step's units go.
-  D* cursor() const { return d_ + total_; }
-  void Step(V g0, int n0, V g1, int n1, V g2, int n2, V g3, int n3) {
-    static_assert(kGroups == 4, "four groups");
-    Flush();
-    g_[0] = g0, g_[1] = g1, g_[2] = g2, g_[3] = g3;
-    n_[0] = n0, n_[1] = n1, n_[2] = n2, n_[3] = n3;
-    total_ = n0 + n1 + n2 + n3;
-  }
-  // Two groups; a writer of four puts two empty ones in front.
-  void Step(V g0, int n0, V g1, int n1) {
-    Flush();
-    for (int i = 0; i < kGroups - 2; ++i) g_[i] = g0, n_[i] = 0;
-    g_[kGroups - 2] = g0, g_[kGroups - 1] = g1;
-    n_[kGroups - 2] = n0, n_[kGroups - 1] = n1;
-    total_ = n0 + n1;
-  }
-  // The cursor with nothing pending, for runs of whole vectors stored by the caller, who then
-  // hands the cursor back with Resume.
-  D* Plain() {
-    Flush();
-    return d_;
-  }
-  void Resume(D* d) { d_ = d; }
-  D* Finish() {
-    if (total_ != 0) {
-      alignas(32) D buf[(kGroups * kGroupBytes + 32) / sizeof(D)];
-      D* p = buf;
-      for (int i = 0; i < kGroups; ++i) {
-        StoreGroup(p, g_[i]);
-        p += n_[i];
-      }
-      std::memcpy(d_, buf, static_cast<std::size_t>(total_) * sizeof(D));
-      d_ += total_;
-      total_ = 0;
-    }
-    return d_;
-  }
-
- private:
-  // Every step gives at least one unit, so total_ == 0 means nothing pending.
-  void Flush() {
-    if (total_ == 0) return;
-    for (int i = 0; i < kGroups; ++i) {
-      StoreGroup(d_, g_[i]);
-      d_ += n_[i];
-    }
-    total_ = 0;
-  }
-  D* d_;
-  V g_[kGroups];
-  int n_[kGroups];
-  int total_ = 0;
-};
+class PackedWriter;
 
 // Four groups of 16 bytes: the pending step is carried in two 256-bit registers and three
 // offsets, few enough to stay in registers through the callers' loops.
