@@ -62,16 +62,15 @@ struct Sse2 {
 };
 
 struct SseBlocks {
-  static bool Utf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
+  static bool Take(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
     return x86::Utf8Block8To16(s, se, d, de);
   }
-  static bool Utf8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de) {
+  static bool Take(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de) {
     return x86::Utf8Block8To32(s, se, d, de);
   }
-  static bool Utf16To8(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de) {
-    return x86::Utf16Block8To8(s, se, d, de);
-  }
-  static bool Utf32To8(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF8*& d, VeskUTF8* de) {
+  // UTF-16 or UTF-32 to UTF-8.
+  template <class S>
+  static bool Take(const S*& s, const S* se, VeskUTF8*& d, VeskUTF8* de) {
     return x86::Utf16Block8To8(s, se, d, de);
   }
 };

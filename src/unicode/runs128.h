@@ -14,8 +14,8 @@
 //   Widen8To16Lo/Hi(r), Widen16To32Lo/Hi(r)   zero-extend the low / high half
 //   Narrow16To8(a, b), Narrow32To16(a, b)     keep the low half of each lane (lanes known to fit)
 //   Narrow32To8(a, b, c, e)          the low byte of each lane of four registers of ASCII
-// `B` gives the block steps for non-ASCII input: Utf8To16, Utf8To32, Utf16To8 and Utf32To8 with
-// a kernel's signature, returning whether they took anything.
+// `B` gives the block steps for non-ASCII input: Take(s, se, d, de), overloaded per direction
+// (UTF-8 to UTF-16 / UTF-32, UTF-16 / UTF-32 to UTF-8), returning whether it took anything.
 #pragma once
 
 #include "unicode/convert_internal.h"
@@ -31,18 +31,6 @@ struct NoBlocks {
   static bool Take(const S*&, const S*, D*&, D*) {
     return false;
   }
-  static bool Utf8To16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de) {
-    return Take(s, se, d, de);
-  }
-  static bool Utf8To32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de) {
-    return Take(s, se, d, de);
-  }
-  static bool Utf16To8(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de) {
-    return Take(s, se, d, de);
-  }
-  static bool Utf32To8(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF8*& d, VeskUTF8* de) {
-    return Take(s, se, d, de);
-  }
 };
 
 template <class V, class B>
@@ -55,7 +43,7 @@ struct Runs {
     while (se - s >= 16 && de - d >= 16) {
       const R v = V::Load(s);
       if (!V::Ascii8(v)) {
-        if (!B::Utf8To16(s, se, d, de)) break;
+        if (!B::Take(s, se, d, de)) break;
         continue;
       }
       V::Store(d, V::Widen8To16Lo(v));
@@ -74,7 +62,7 @@ struct Runs {
     while (se - s >= 16 && de - d >= 16) {
       const R v = V::Load(s);
       if (!V::Ascii8(v)) {
-        if (!B::Utf8To32(s, se, d, de)) break;
+        if (!B::Take(s, se, d, de)) break;
         continue;
       }
       const R lo = V::Widen8To16Lo(v);
@@ -98,7 +86,7 @@ struct Runs {
       const R a = V::Load(s);
       const R b = V::Load(s + 8);
       if (!V::Ascii16(V::Or(a, b))) {
-        if (!B::Utf16To8(s, se, d, de)) break;
+        if (!B::Take(s, se, d, de)) break;
         continue;
       }
       V::Store(d, V::Narrow16To8(a, b));
@@ -135,7 +123,7 @@ struct Runs {
       const R c = V::Load(s + 8);
       const R e = V::Load(s + 12);
       if (!V::Ascii32(V::Or(V::Or(a, b), V::Or(c, e)))) {
-        if (!B::Utf32To8(s, se, d, de)) break;
+        if (!B::Take(s, se, d, de)) break;
         continue;
       }
       V::Store(d, V::Narrow32To8(a, b, c, e));
