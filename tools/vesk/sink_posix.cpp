@@ -162,6 +162,9 @@ bool OutputSink::OpenFile(const std::string& path) {
     file_device_ = static_cast<std::uint64_t>(info.st_dev);
     file_number_ = static_cast<std::uint64_t>(info.st_ino);
   }
+  // A signal between making the temporary file and arming the handlers that remove it would
+  // leave the file behind: the signals wait until the handlers know its name.
+  const SignalsHeld held;
   int fd = CreateTemp(Folder(target), Base(target), &temp_path_);
   if (fd < 0 && !exists) return Fail("cannot create", errno);
   kind_ = Kind::kReplace;
