@@ -1,6 +1,9 @@
-// AVX-512 kernels from UTF-8: windows of 61 lead positions checked whole and decoded to UTF-16
-// or UTF-32 (see kernels_avx512.h).
+// AVX-512 kernels from UTF-8 to UTF-16 or UTF-32: runs of ASCII; 64-byte blocks checked whole
+// with nibble tables and decoded in the table steps of the AVX2 level
+// (kernels_x86_utf8_blocks.h); near the ends, in blocks with a fault and in blocks of many steps,
+// windows of 61 lead positions checked whole and decoded with compress (see kernels_avx512.h).
 #include "unicode/kernels_avx512.h"
+#include "unicode/kernels_x86_utf8_blocks.h"
 
 namespace vesk {
 namespace unicode {
@@ -149,6 +152,30 @@ inline __m512i Utf16Lanes(__m256i b0, __m256i b1, __m256i b2, std::uint32_t l2, 
   return out;
 }
 
+// The plan of the 64-byte block v, which starts a character (x86::PlanBlock at one width).
+inline x86::Utf8Plan PlanBlock64(__m512i v) {
+  const std::uint64_t cont = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-64));
+  const std::uint64_t ends = ~cont >> 1;
+  if (_mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xF0))) != 0) {
+    return x86::PlanOfKind(ends, 2);
+  }
+  if (_mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xE0))) == 0) {
+    return x86::PlanOfKind(ends, 0);
+  }
+  return x86::PlanOfKind(ends, 1);
+}
+
+// Whether the 64-byte block v is well formed up to characters cut at its end.
+inline bool WellFormed64(__m512i v) {
+  const __m512i faults = x86::Utf8Faults(v, _mm512_setzero_si512());
+  return _mm512_test_epi8_mask(faults, faults) == 0;
+}
+
+// Blocks of at most this many table steps go in the steps, as at the AVX2 level; the others go
+// in windows.
+template <class D>
+constexpr int kBlockSteps = sizeof(D) == 2 ? 6 : 64;
+
 }  // namespace
 
 void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, VeskUTF16* de) {
@@ -158,7 +185,18 @@ void Utf8To16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target, V
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
-    // The test is made here first, so that a window that follows reuses the load.
+    // The tests are made here first, so that a window that follows reuses the load.
+    if (avail >= 80 && room >= 64) {
+      // A block reads up to byte 78 and gives at most 63 units.
+      const __m512i v = _mm512_loadu_si512(s);
+      if (_mm512_movepi8_mask(v) != 0) {
+        const x86::Utf8Plan plan = PlanBlock64(v);
+        if (Pop64(plan.stops) <= kBlockSteps<VeskUTF16> && WellFormed64(v)) {
+          s += x86::Utf8Block(s, plan, d);
+          continue;
+        }
+      }
+    }
     if (avail >= 64 && room >= 64 && _mm512_movepi8_mask(_mm512_loadu_si512(s)) == 0) {
       const auto run = TakeRun<64>(s, se, d, de, [](auto stream, const VeskUTF8* p, VeskUTF16* q) {
         const __m512i v = _mm512_loadu_si512(p);
@@ -239,7 +277,21 @@ void Utf8To32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target, V
     const std::ptrdiff_t avail = se - s;
     const std::ptrdiff_t room = de - d;
     if (avail <= 0 || room <= 0) break;
-    // The test is made here first, so that a window that follows reuses the load.
+    // The tests are made here first, so that a window that follows reuses the load.
+    if (avail >= 80 && room >= 64) {
+      const __m512i v = _mm512_loadu_si512(s);
+      if (_mm512_movepi8_mask(v) != 0) {
+        const x86::Utf8Plan plan = PlanBlock64(v);
+        const int steps = Pop64(plan.stops);
+        if (steps <= kBlockSteps<VeskUTF32> && WellFormed64(v)) {
+          // Every step gives six, four or three characters, as the kind says.
+          constexpr int kPerStep[3] = {6, 4, 3};
+          out.Precede(steps * kPerStep[plan.kind], de);
+          s += x86::Utf8Block(s, plan, d);
+          continue;
+        }
+      }
+    }
     if (avail >= 64 && room >= 64 && _mm512_movepi8_mask(_mm512_loadu_si512(s)) == 0) {
       out.Flush();
       const auto run = TakeRun<64>(s, se, d, de, [](auto stream, const VeskUTF8* p, VeskUTF32* q) {

@@ -523,7 +523,7 @@ void PairsAcrossEdges(AtFn<S, D> fn, Level level, const std::vector<std::vector<
 // position of the first block and the start of the second, in texts of one character length
 // (every block then has the most or the fewest characters its steps allow) and of mixed
 // lengths. Blocks are taken only when well formed up to a character cut at their end, and need
-// 16 bytes of source beyond them.
+// 16 bytes of source beyond them and room for 64 units (AVX-512) or 80 (AVX2).
 template <class D>
 void Utf8BlockEdges(AtFn<U8, D> fn, Level level, std::uint32_t seed) {
   std::mt19937 rng(seed);
@@ -547,7 +547,8 @@ void Utf8BlockEdges(AtFn<U8, D> fn, Level level, std::uint32_t seed) {
       for (std::size_t n = edge - 3; n <= edge + 3; ++n) {
         const std::vector<U8> src(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
         for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
-          for (std::size_t room : {n, n / 2, std::size_t{70}, std::size_t{72}, std::size_t{73}}) {
+          for (std::size_t room : {n, n / 2, std::size_t{63}, std::size_t{64}, std::size_t{70},
+                                   std::size_t{72}, std::size_t{73}}) {
             ExpectSame(fn, level, src, room, mode, "cut at a block edge");
           }
         }
