@@ -10,9 +10,12 @@ namespace vesk {
 namespace unicode {
 namespace {
 
-// How far the scalar core goes, in source units, before it hands back to the kernel. Long
-// enough to step over a block the kernel refused, short enough to return to it soon.
+// How far the scalar core goes, in source units, before it hands back to the kernel: kScalarRun
+// after a kernel call that took at least that much, twice the stretch before (up to
+// kScalarRunMax) after one that took less. Text the kernel refuses again and again then goes
+// to the scalar core in long stretches, without a refused kernel call every few characters.
 constexpr std::ptrdiff_t kScalarRun = 32;
+constexpr std::ptrdiff_t kScalarRunMax = 1024;
 // Source units and target units below which the kernel is not called.
 constexpr std::ptrdiff_t kKernelMin = 16;
 
@@ -39,14 +42,12 @@ inline bool TakeShort(typename ShortStepOf<S, D>::Fn& step, const S** source, co
   return true;
 }
 
-template <class S>
-inline const S* ScalarStop(const S* s, const S* se) {
-  return se - s > kScalarRun ? s + kScalarRun : se;
-}
-
-// Runs kernel and scalar core in turn. `scalar(s, stop, d)` converts from s up to stop. A short
-// step (null: none) is tried once, after a kernel pass that leaves at most kShortMax units: it
-// takes all of them or nothing. (The callers try it on a short source before calling here.)
+// Runs kernel and scalar core in turn. `scalar(s, stop, d)` converts from s up to stop, with stop
+// as its source end: a character cut there (ConvertSourceTruncated) or the stop reached
+// (ConvertOk) before the real source end only pauses it, and the next stretch goes on from that
+// character. A short step (null: none) is tried once, after a kernel pass that leaves at most
+// kShortMax units: it takes all of them or nothing. (The callers try it on a short source before
+// calling here.)
 template <class S, class D, class Scalar>
 ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*),
                     typename ShortStepOf<S, D>::Fn short_step, const S** source, const S* se,
@@ -57,10 +58,15 @@ ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*),
   if (kernel == nullptr) {
     r = scalar(s, se, d);
   } else {
+    std::ptrdiff_t run = kScalarRun;
     for (;;) {
       // Short stretches (a small target refilled call after call, the tail of a source) are
       // cheaper in the scalar core than in a kernel that would refuse them anyway.
-      if (se - s >= kKernelMin && de - d >= kKernelMin) kernel(s, se, d, de);
+      if (se - s >= kKernelMin && de - d >= kKernelMin) {
+        const S* from = s;
+        kernel(s, se, d, de);
+        run = s - from >= kScalarRun ? kScalarRun : run < kScalarRunMax ? 2 * run : kScalarRunMax;
+      }
       if (s >= se) {
         r = ConvertOk;
         break;
@@ -72,8 +78,9 @@ ConvertResult Drive(void (*kernel)(const S*&, const S*, D*&, D*),
         }
         short_step = nullptr;
       }
-      r = scalar(s, ScalarStop(s, se), d);
-      if (r != kPaused) break;
+      const S* stop = se - s > run ? s + run : se;
+      r = scalar(s, stop, d);
+      if (stop == se || (r != ConvertOk && r != ConvertSourceTruncated)) break;
     }
   }
   *source = s;
@@ -105,7 +112,7 @@ VESK_OUT_OF_LINE ConvertResult UTF8toUTF16With(const Kernels* k,
                                                VeskUTF16** target, VeskUTF16* targetEnd) {
   return Drive(Pick(k, &Kernels::utf8to16), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF16*& d) {
-                 return ScalarUTF8toUTF16(s, sourceEnd, stop, d, targetEnd);
+                 return ScalarUTF8toUTF16(s, stop, stop, d, targetEnd);
                });
 }
 
@@ -128,7 +135,7 @@ ConvertResult UTF8toUTF32With(const Kernels* k, const VeskUTF8** source, const V
                               VeskUTF32** target, VeskUTF32* targetEnd) {
   return Drive(Pick(k, &Kernels::utf8to32), nullptr, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF32*& d) {
-                 return ScalarUTF8toUTF32(s, sourceEnd, stop, d, targetEnd);
+                 return ScalarUTF8toUTF32(s, stop, stop, d, targetEnd);
                });
 }
 
@@ -140,7 +147,7 @@ VESK_OUT_OF_LINE ConvertResult UTF16toUTF8With(const Kernels* k,
   const bool lenient = flags != ConvertStrict;
   return Drive(Pick(k, &Kernels::utf16to8), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF8*& d) {
-                 return ScalarUTF16toUTF8(s, sourceEnd, stop, d, targetEnd, lenient);
+                 return ScalarUTF16toUTF8(s, stop, stop, d, targetEnd, lenient);
                });
 }
 
@@ -150,7 +157,7 @@ ConvertResult UTF16toUTF32With(const Kernels* k, const VeskUTF16** source,
   const bool lenient = flags != ConvertStrict;
   return Drive(Pick(k, &Kernels::utf16to32), nullptr, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF32*& d) {
-                 return ScalarUTF16toUTF32(s, sourceEnd, stop, d, targetEnd, lenient);
+                 return ScalarUTF16toUTF32(s, stop, stop, d, targetEnd, lenient);
                });
 }
 
@@ -162,7 +169,7 @@ ConvertResult UTF32toUTF8With(const Kernels* k, const VeskUTF32** source,
   const ConvertResult r =
       Drive(Pick(k, &Kernels::utf32to8), nullptr, source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF8*& d) {
-              return ScalarUTF32toUTF8(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
+              return ScalarUTF32toUTF8(s, stop, stop, d, targetEnd, lenient, recorded);
             });
   return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
 }
@@ -175,7 +182,7 @@ ConvertResult UTF32toUTF16With(const Kernels* k, const VeskUTF32** source,
   const ConvertResult r =
       Drive(Pick(k, &Kernels::utf32to16), nullptr, source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF16*& d) {
-              return ScalarUTF32toUTF16(s, sourceEnd, stop, d, targetEnd, lenient, recorded);
+              return ScalarUTF32toUTF16(s, stop, stop, d, targetEnd, lenient, recorded);
             });
   return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
 }

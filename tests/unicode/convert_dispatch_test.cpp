@@ -598,6 +598,90 @@ void TargetOffsets(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   }
 }
 
+// Conversions in pieces: the target refilled with `room` units call after call until the
+// source is done or a call stops for anything but a full target.
+template <class S, class D>
+struct Pieces {
+  std::vector<ConvertResult> results;
+  std::vector<std::ptrdiff_t> consumed;
+  std::vector<D> target;
+};
+template <class S, class D>
+Pieces<S, D> ConvertInPieces(AtFn<S, D> fn, Level level, const std::vector<S>& src,
+                             std::size_t room, ConvertFlags mode) {
+  Pieces<S, D> out;
+  const S* s = src.data();
+  const S* const se = src.data() + src.size();
+  std::vector<D> buf(room + 16);
+  for (;;) {
+    std::fill(buf.begin(), buf.end(), Canary<D>());
+    D* d = buf.data();
+    const ConvertResult r = fn(level, &s, se, &d, buf.data() + room, mode);
+    out.results.push_back(r);
+    out.consumed.push_back(s - src.data());
+    // What the call wrote, and the canaries after it.
+    out.target.insert(out.target.end(), buf.data(), d + 16);
+    if (r != ConvertTargetFull || d == buf.data()) break;
+  }
+  return out;
+}
+
+// Long stretches that a level's kernels leave to the scalar core, which then takes ever longer
+// stretches of its own before it tries a kernel again: emoji (below the widest levels), and
+// emoji between lone surrogates (lenient), with ASCII between them that the kernels take,
+// which brings the stretches back to their shortest. Around where the stretches end, from
+// every unit on: a fault planted, or the source cut; and the whole text into small targets
+// refilled call after call.
+template <class S, class D>
+void ScalarStretches(AtFn<S, D> fn, Level level, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const std::vector<std::vector<S>> faults = Faults<S>();
+  for (bool lone : {false, true}) {
+    if (lone && sizeof(S) == 1) continue;  // UTF-8 has no lone surrogates
+    // Characters appended until the text has `units` more source units.
+    std::vector<std::uint32_t> cps;
+    auto body = [&](std::size_t units) {
+      const std::size_t until = Encode<S>(cps).size() + units;
+      while (Encode<S>(cps).size() < until) {
+        for (int i = 0; i < 16; ++i) {
+          cps.push_back(lone && rng() % 4 == 0 ? 0xDC00 + rng() % 0x400 : 0x1F300 + rng() % 0x300);
+        }
+      }
+    };
+    body(3100);
+    for (int i = 0; i < 200; ++i) cps.push_back('a' + rng() % 26);
+    body(600);
+    const std::vector<S> text = Encode<S>(cps);
+    // Where stretches of 32, 64, 128, ... 1024 units, each right after the one before, end.
+    std::vector<std::size_t> at;
+    for (std::size_t end = 32, next = 64; end < 3100;
+         end += next, next = std::min<std::size_t>(2 * next, 1024)) {
+      for (std::size_t k = end - 12; k <= end + 12; ++k) at.push_back(k);
+    }
+    for (ConvertFlags mode : {ConvertStrict, ConvertLenient}) {
+      ExpectSame(fn, level, text, text.size() * 4, mode, "long stretches");
+      for (std::size_t k : at) {
+        std::vector<S> src = text;
+        const std::vector<S>& fault = faults[k % faults.size()];
+        for (std::size_t j = 0; j < fault.size() && k + j < src.size(); ++j) src[k + j] = fault[j];
+        ExpectSame(fn, level, src, src.size() * 4, mode, "fault after long stretches");
+        const std::vector<S> cut(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(k));
+        ExpectSame(fn, level, cut, cut.size() * 4, mode, "long stretches cut");
+      }
+      for (std::size_t room : {1, 16, 17, 40, 47, 48, 49, 64, 79, 80, 81, 127}) {
+        const Pieces<S, D> ref = ConvertInPieces(fn, Level::kScalar, text, room, mode);
+        const Pieces<S, D> got = ConvertInPieces(fn, level, text, room, mode);
+        EXPECT_TRUE(ref.results == got.results && ref.consumed == got.consumed)
+            << "refilled targets of " << room << ": level " << vesk::unicode::LevelName(level)
+            << ", mode " << int(mode) << ", " << ref.results.size() << " calls against "
+            << got.results.size();
+        EXPECT_TRUE(ref.target == got.target)
+            << "refilled targets of " << room << FirstDifference(ref.target, got.target);
+      }
+    }
+  }
+}
+
 class ConvertFast : public ::testing::TestWithParam<Level> {};
 
 TEST_P(ConvertFast, MatchesScalarOnValidAndRandomText) {
@@ -627,6 +711,17 @@ TEST_P(ConvertFast, MatchesScalarAtUtf8BlockEdges) {
   const Level L = GetParam();
   Utf8BlockEdges<U16>(UTF8toUTF16At, L, 21);
   Utf8BlockEdges<U32>(UTF8toUTF32At, L, 22);
+}
+
+TEST_P(ConvertFast, MatchesScalarAcrossLongScalarStretches) {
+  using namespace vesk::unicode;
+  const Level L = GetParam();
+  ScalarStretches<U8, U16>(UTF8toUTF16At, L, 51);
+  ScalarStretches<U8, U32>(UTF8toUTF32At, L, 52);
+  ScalarStretches<U16, U8>(UTF16toUTF8At, L, 53);
+  ScalarStretches<U32, U8>(UTF32toUTF8At, L, 54);
+  ScalarStretches<U16, U32>(UTF16toUTF32At, L, 55);
+  ScalarStretches<U32, U16>(UTF32toUTF16At, L, 56);
 }
 
 TEST_P(ConvertFast, MatchesScalarWithPairsAtBlockEdges) {
