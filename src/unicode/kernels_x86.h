@@ -61,7 +61,16 @@ inline __m128i Place(__m128i packed, int k, int c) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPlacement.shuffle[k > 16 ? 16 : k][c])));
 }
 
-inline int PopCount8(unsigned x) { return __builtin_popcount(x & 0xFFu); }
+// Set bits of a byte by table: SSSE3 has no population count instruction, and the compiler's
+// builtin is then a library call.
+struct BitCounts {
+  unsigned char count[256];
+  constexpr BitCounts() : count() {
+    for (int m = 1; m < 256; ++m) count[m] = static_cast<unsigned char>(count[m >> 1] + (m & 1));
+  }
+};
+constexpr BitCounts kBitCounts{};
+inline int PopCount8(unsigned x) { return kBitCounts.count[x & 0xFFu]; }
 
 // Bytes of `lo:hi` (32 bytes) selected by byte indexes 0..31.
 inline __m128i Gather32(__m128i lo, __m128i hi, __m128i idx) {
@@ -182,7 +191,7 @@ inline bool DecodeGroup12(__m128i v, __m128i& values, int& count, int& used) {
   const __m128i lanes = _mm_or_si128(_mm_and_si128(m2, v2), _mm_andnot_si128(m2, w0));
   values = _mm_shuffle_epi8(
       lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanePacking.shuffle[lead])));
-  count = __builtin_popcount(lead);
+  count = PopCount8(lead);
   used = 8 + static_cast<int>((is2 >> 7) & 1u);
   return true;
 }
@@ -393,7 +402,7 @@ inline bool Utf16Block8To8(const S*& source, const S* se, VeskUTF8*& target, Ves
         d += pending_len;
       }
       pending = out;
-      pending_len = 16 - __builtin_popcount(m);
+      pending_len = 16 - PopCount8(m);
       s += 8;
       continue;
     }
