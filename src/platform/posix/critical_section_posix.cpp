@@ -4,11 +4,13 @@
 // The word packs the holder's thread id (low half, 0 when free) and, in its high half, whether
 // threads sleep on the lock. Taking the lock is one compare-exchange that writes the holder's
 // id, leaving it one compare-exchange back to 0, so the holder writes nothing else while it
-// holds the lock on a first entry. Threads that find the lock taken (after kSpins polls that
+// holds the lock on a first entry. Threads that find the lock taken (after kYields looks that
 // only read) mark the high half and sleep on it with a futex; the leave that finds
 // the mark wakes one of them, which takes the lock again with the mark set (other sleepers may
 // be left). The depth counts the entries beyond the first; only the holder writes it, and only
 // when it enters again or leaves a level it entered again.
+#include <sched.h>
+
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -25,13 +27,16 @@ namespace {
 constexpr std::uint64_t kOwnerMask = 0xFFFFFFFFu;
 constexpr std::uint64_t kSleepers = std::uint64_t{1} << 32;
 
-// Polls of a held lock before going to sleep. Measured on 2 and 8 contending threads: on a quiet
-// machine 0 and 4 polls are even with the best peers, 16 and 100 make the round 1.3 to 2.4 times
-// slower, as pollers take the line from the holder that is about to leave; on a busy one (more
-// runnable threads than processors) 0 polls make the 8-thread round 10 to 20 % faster than 4, as
-// a poller also takes processor time from the holder. So a thread that finds the lock held
-// marks it and sleeps at once.
-constexpr int kSpins = 0;
+// Looks at a held lock, each after giving up the processor, before marking it and going to
+// sleep. Measured on 2 and 8 threads contending on 6 processors, 30 and 38 ns a round when a
+// waiter sleeps at once: polls between pause instructions (4 to 256 of them) make the rounds 1.1
+// to 2 times slower, as the poller takes the line from the holder, and pause back-off (6 or 10
+// doubling waits) evens at best. A waiter that yields instead neither takes the line nor turns
+// the holder's leave into a wake-up: 13 and 32 ns with 1 yield, 9 to 12 and 15 to 25 ns with 4
+// to 16, 12 and 16 ns with 64; with a busy loop on every processor besides, 19 and 23 ns at
+// once, 9 to 10 and 8 to 10 ns with 4 to 64 yields. More looks would keep the waiter for a lock
+// held long awake for longer.
+constexpr int kYields = 16;
 
 struct CriticalSectionState {
   // Only the holder stores its own id here, so a thread that reads its own id holds the lock,
@@ -56,36 +61,38 @@ struct CriticalSectionState {
 #endif
   }
 
-  bool TryTake(std::uint64_t expected, std::uint64_t desired) {
+  // On failure `expected` becomes the word seen.
+  bool TryTake(std::uint64_t& expected, std::uint64_t desired) {
     return word.compare_exchange_strong(expected, desired, std::memory_order_acquire,
                                         std::memory_order_relaxed);
   }
 
-  // Out of line, as is the wake below, so that taking and leaving a free lock save no registers.
-  __attribute__((noinline)) void LockSlow(std::uint32_t self) {
-    for (int spin = 0; spin < kSpins; ++spin) {
-      const std::uint64_t seen = word.load(std::memory_order_relaxed);
-      if (seen == 0) {
-        if (TryTake(0, self)) return;
-      } else if ((seen & kSleepers) != 0) {
-        break;  // others sleep already: queue behind them rather than barge in
-      }
-      CpuRelax();
+  // `seen` is the word that the caller found held. Out of line, as is the wake below, so that
+  // taking and leaving a free lock save no registers.
+  __attribute__((noinline)) void LockSlow(std::uint32_t self, std::uint64_t seen) {
+    // Looks that only read. A free word is 0, without the mark, so a look takes it the way a
+    // first entry does; a thread that sees the mark queues behind the sleepers at once.
+    for (int look = 0; look < kYields && (seen & kSleepers) == 0; ++look) {
+      sched_yield();
+      seen = word.load(std::memory_order_relaxed);
+      if (seen == 0 && TryTake(seen, self)) return;
     }
     for (;;) {
-      std::uint64_t seen = word.load(std::memory_order_relaxed);
       if (seen == 0) {
         // Woken or just freed: take it with the mark, for the sleepers that may be left.
-        if (TryTake(0, self | kSleepers)) return;
+        if (TryTake(seen, self | kSleepers)) return;
         continue;
       }
       if ((seen & kSleepers) == 0 &&
-          !word.compare_exchange_weak(seen, seen | kSleepers, std::memory_order_relaxed,
-                                      std::memory_order_relaxed)) {
+          !word.compare_exchange_strong(seen, seen | kSleepers, std::memory_order_relaxed,
+                                        std::memory_order_relaxed)) {
         continue;
       }
       // Sleeps while the mark is there; a leave clears it before it wakes anybody.
       FutexWaitAt(SleepWord(), 1, nullptr);
+      // Most often the leave has freed the word: one compare-exchange takes it, or fetches the
+      // word in a writable state for the mark.
+      seen = 0;
     }
   }
 };
@@ -115,17 +122,19 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) {
   new (section->storage) posix::CriticalSectionState();
 }
 
+// The compare-exchange comes first: on a lock that others contend for, a read before it would
+// fetch the line once to read it and again to write it.
 void EnterCriticalSection(CRITICAL_SECTION* section) {
   posix::CriticalSectionState* state = posix::StateOf(section);
   const std::uint32_t self = posix::CurrentThreadId();
-  const std::uint64_t seen = state->word.load(std::memory_order_relaxed);
+  std::uint64_t seen = 0;
+  if (state->TryTake(seen, self)) return;
   if ((seen & posix::kOwnerMask) == self) {
     state->extra_depth.store(state->extra_depth.load(std::memory_order_relaxed) + 1,
                              std::memory_order_relaxed);
     return;
   }
-  if (seen == 0 && state->TryTake(0, self)) return;
-  state->LockSlow(self);
+  state->LockSlow(self, seen);
 }
 
 // Never writes a lock that another thread holds.
@@ -138,7 +147,8 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
                              std::memory_order_relaxed);
     return TRUE;
   }
-  return seen == 0 && state->TryTake(0, self) ? TRUE : FALSE;
+  std::uint64_t expected = 0;
+  return seen == 0 && state->TryTake(expected, self) ? TRUE : FALSE;
 }
 
 // A leave by a thread that does not hold the lock changes nothing (on Windows it would corrupt
