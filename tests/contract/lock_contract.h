@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,8 @@ TYPED_TEST_P(LockContract, BlockedLockGoesOnOnlyAfterTheLastLevel) {
 
 // Threads take the lock two levels deep and update a record that only the lock protects; a
 // second thread inside at the same time would see the record half-written or lose an update.
+// Now and then a holder stays inside for a while, so that waiters go to sleep while others still
+// arrive and take the lock between them; a lost wake-up would hang the test.
 TYPED_TEST_P(LockContract, ExcludesUnderContention) {
   TypeParam lock;
   struct Record {
@@ -98,6 +101,7 @@ TYPED_TEST_P(LockContract, ExcludesUnderContention) {
         const long next = record.count + 1;
         record.count = next;
         record.mirror = next;
+        if (i % 256 == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
         lock.Unlock();
         lock.Unlock();
       }
