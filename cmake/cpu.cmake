@@ -13,6 +13,9 @@
 #   VESK_TEST_LEVELS          the levels this machine runs, one ctest run each for the tests that
 #                             ask for it (native builds, and cross builds for Linux that run
 #                             their programs under an emulator; otherwise empty)
+#   VESK_EMULATE_AVX512       test builds only (preset avx512-emu): the AVX-512 kernels built for
+#                             AVX2 through an emulation header, and reported as running wherever
+#                             AVX2 does
 #
 # What each unit's kernels of a level need from the processor is in src/cpu/cpu.cpp; the option
 # sets here must stay within it.
@@ -48,6 +51,30 @@ set(VESK_CPU_OPTIONS_avx512f -mavx512f)
 set(VESK_CPU_OPTIONS_sse2 -msse2 ${_vesk_realign})
 set(VESK_CPU_OPTIONS_avx512bw -mavx512f -mavx512bw ${_vesk_realign} ${_vesk_avx512_quiet})
 
+# The emulated-AVX-512 test build: the AVX-512 kernel files are compiled for AVX2 with the
+# emulation header force-included, and the dispatch layer reports the AVX-512 features wherever
+# AVX2 and BMI1/BMI2 are there (VESK_CPU_EMULATED_AVX512, set by no other build), so the kernels
+# and their tests run at the avx512 level on processors without it. For testing only: emulated,
+# the kernels are far slower than the AVX2 ones.
+option(VESK_EMULATE_AVX512 "Run the AVX-512 kernels emulated on AVX2 (test builds, libsimde-dev)"
+       OFF)
+if(VESK_EMULATE_AVX512)
+  if(NOT VESK_CPU_X86 OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    message(FATAL_ERROR "VESK_EMULATE_AVX512 needs an x86-64 build with the x86 kernels")
+  endif()
+  find_path(VESK_SIMDE_INCLUDE_DIR simde/x86/avx512.h)
+  if(NOT VESK_SIMDE_INCLUDE_DIR)
+    message(FATAL_ERROR "VESK_EMULATE_AVX512 needs SIMDe (Debian: libsimde-dev)")
+  endif()
+  # GCC warns that 512-bit vectors pass differently without AVX-512; they never cross a boundary
+  # between differently built files.
+  set(_vesk_emulated -mavx2 -mbmi -mbmi2 -Wno-psabi -include
+      ${PROJECT_SOURCE_DIR}/tests/emulation/avx512_on_avx2.h)
+  set(VESK_CPU_OPTIONS_avx512 ${_vesk_emulated} ${_vesk_avx512_quiet})
+  set(VESK_CPU_OPTIONS_avx512f ${_vesk_emulated})
+  set(VESK_CPU_OPTIONS_avx512bw ${_vesk_emulated} ${_vesk_avx512_quiet})
+endif()
+
 function(vesk_cpu_kernel set)
   if(NOT DEFINED VESK_CPU_OPTIONS_${set})
     message(FATAL_ERROR "vesk_cpu_kernel: unknown option set '${set}'")
@@ -63,6 +90,9 @@ function(vesk_cpu_use target)
   endif()
   if(VESK_CPU_ARM64)
     target_compile_definitions(${target} PRIVATE VESK_CPU_ARM64)
+  endif()
+  if(VESK_EMULATE_AVX512)
+    target_compile_definitions(${target} PRIVATE VESK_CPU_EMULATED_AVX512)
   endif()
 endfunction()
 
@@ -81,6 +111,9 @@ if(NOT DEFINED VESK_TEST_LEVELS)
     set(_defs "")
     if(VESK_CPU_X86)
       set(_defs -DVESK_CPU_X86)
+      if(VESK_EMULATE_AVX512)
+        list(APPEND _defs -DVESK_CPU_EMULATED_AVX512)
+      endif()
     elseif(VESK_CPU_ARM64)
       set(_defs -DVESK_CPU_ARM64)
     endif()

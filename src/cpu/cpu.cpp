@@ -99,6 +99,14 @@ std::uint32_t DetectFeatures() {
   if (__builtin_cpu_supports("avx512vl")) f |= kAvx512Vl;
   if (__builtin_cpu_supports("avx512vbmi")) f |= kAvx512Vbmi;
   if (__builtin_cpu_supports("avx512vbmi2")) f |= kAvx512Vbmi2;
+#if defined(VESK_CPU_EMULATED_AVX512)
+  // The emulated-AVX-512 test build (cmake/cpu.cmake): its AVX-512 kernels are built for AVX2
+  // and BMI1/BMI2, so they run wherever those do.
+  constexpr std::uint32_t kEmulatedOn = kAvx2 | kBmi1 | kBmi2;
+  if ((f & kEmulatedOn) == kEmulatedOn) {
+    f |= kAvx512F | kAvx512Bw | kAvx512Vl | kAvx512Vbmi | kAvx512Vbmi2;
+  }
+#endif
 #endif
 #if defined(VESK_CPU_ARM64) && defined(__ARM_NEON)
   // The AArch64 procedure call standard has Advanced SIMD in every processor, and the compiler
