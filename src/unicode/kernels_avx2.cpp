@@ -605,6 +605,15 @@ class StraightWriter {
     StoreGroup(d_ + n0 + n1 + n2, g3);
     d_ += n0 + n1 + n2 + n3;
   }
+  // Four groups at offsets 0, o1, o2 and o3, `total` units in all.
+  void StepAt(V g0, V g1, unsigned o1, V g2, unsigned o2, V g3, unsigned o3, unsigned total) {
+    Save(total);
+    StoreGroup(d_, g0);
+    StoreGroup(d_ + o1, g1);
+    StoreGroup(d_ + o2, g2);
+    StoreGroup(d_ + o3, g3);
+    d_ += total;
+  }
   // The cursor with what lies past it put back, for runs of whole vectors stored by the
   // caller, who then hands the cursor back with Resume; and for the end.
   D* Plain() {
@@ -683,6 +692,8 @@ constexpr ThreeByteRows kThree{};
 
 // Each 16-bit lane's low byte twice.
 constexpr unsigned char kLowTwice[16] = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
+// Flags of eight units' two kinds (bytes 0-7 and 8-15) in groups of four, the first kind first.
+constexpr unsigned char kGroupKinds[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
 
 // The vector constants of the steps that encode UTF-16 and UTF-32 as UTF-8 and convert between
 // them (read through Opaque).
@@ -694,6 +705,7 @@ struct StepConsts {
       ff00 = Rep16(0xFF00), x3 = Rep16(3), x4000 = Rep16(0x4000), x7000 = Rep16(0x7000),
       x3ff = Rep16(0x3FF), xf = Rep16(0xF), x1 = Rep16(1), x3f7f = Rep16(0x3F7F),
       x0ffc = Rep16(0x0FFC), x0140 = Rep16(0x0140), low_twice = Rep128(kLowTwice),
+      group_kinds = Rep128(kGroupKinds),
       three_last2_0 = Rep128(kThree.last2[0]), three_last2_1 = Rep128(kThree.last2[1]),
       three_first_0 = Rep128(kThree.first[0]), three_first_1 = Rep128(kThree.first[1]);
   // 32-bit lanes.
@@ -728,7 +740,7 @@ inline __m256i TwoByteGroups(__m256i a, unsigned& n0, unsigned& n1, const StepCo
 }
 
 // Byte shuffles that pack four 32-bit lanes [ASCII byte, last byte, lead of three, lead of two
-// or middle byte] into the characters' bytes in order. Bits 2j and 2j+1 of the index say that
+// or middle byte] into the characters' bytes in order. Bits j and 4 + j of the index say that
 // lane j takes at least two and three bytes.
 struct BmpPacking {
   unsigned char shuffle[256][16];
@@ -736,7 +748,7 @@ struct BmpPacking {
     for (int m = 0; m < 256; ++m) {
       int k = 0;
       for (int j = 0; j < 4; ++j) {
-        const int two = (m >> (2 * j)) & 1, three = (m >> (2 * j + 1)) & 1;
+        const int two = (m >> j) & 1, three = (m >> (4 + j)) & 1;
         if (three != 0) shuffle[m][k++] = static_cast<unsigned char>(4 * j + 2);
         if (two != 0) shuffle[m][k++] = static_cast<unsigned char>(4 * j + 3);
         shuffle[m][k++] = static_cast<unsigned char>(4 * j + (two != 0 ? 1 : 0));
@@ -820,37 +832,25 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
   return advance;
 }
 
-// Sixteen units as UTF-8, as one step of `out`; returns the units taken (0: refused). Units
-// below 800 only: two-byte lanes packed eight at a time. Without surrogates, each unit's
-// candidate bytes are built in a 32-bit lane [ASCII byte, last byte, lead of three, lead of two
-// or middle byte], and each group of four lanes is packed with one byte shuffle. Surrogate
-// pairs (with kPairs) go through Utf16PairBlock16To8; any surrogate without kPairs is refused.
+// Sixteen units without surrogates as UTF-8, as one step of `out`. Each unit's candidate bytes
+// are built in a 32-bit lane [ASCII byte, last byte, lead of three, lead of two or middle byte],
+// and each group of four lanes is packed with one byte shuffle. `small` marks the units below
+// 800.
 //
 // The path of sixteen three-byte characters is taken only after kThreeStreak such blocks in a
 // row (counted in `three_streak`): in text that changes kind every block or two, such as words
 // of CJK between ASCII spaces, a test of the kind would mispredict at every change, while the
 // general path takes every block without one.
-template <bool kPairs>
-VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak, const StepConsts& k) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i top5 = _mm256_and_si256(a, k.f800.v());
-  const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
-  const std::uint32_t small_bits = Mask(small);
-  if (small_bits == 0xFFFFFFFFu) {
-    unsigned n0, n1;
-    const __m256i g = TwoByteGroups(a, n0, n1, k);
-    out.Step(Lo(g), n0, Hi(g), n1);
-    return 16;
-  }
-  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
-  const __m256i sur = _mm256_cmpeq_epi16(top5, k.d800.v());
-  if (!_mm256_testz_si256(sur, sur)) {
-    if (!kPairs) return 0;
-    three_streak = 0;
-    return Utf16PairBlock16To8(a, small, sur, ascii, out, k);
-  }
+VESK_STEP void BmpBlock16To8(__m256i a, __m256i small, Utf8Stores& out, int& three_streak,
+                             const StepConsts& k) {
+  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), _mm256_setzero_si256());
+  // Byte j of the key for units 4j..4j+3: bit i, unit 4j + i takes two bytes or more; bit 4 + i,
+  // three bytes (ASCII and below-800 flags packed to bytes and put in that order).
+  const std::uint32_t key =
+      ~Mask(_mm256_shuffle_epi8(_mm256_packs_epi16(ascii, small), k.group_kinds.v()));
   // Counted without a branch: in CJK text with spaces, whether a block has one is a coin toss.
-  three_streak = Unbranched((three_streak + 1) & (static_cast<int>(small_bits != 0) - 1));
+  const int all_three = static_cast<int>((key & 0xF0F0F0F0u) == 0xF0F0F0F0u);
+  three_streak = Unbranched((three_streak + 1) & -all_three);
   if (three_streak > kThreeStreak) {
     // Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
     const __m256i last2 =
@@ -863,7 +863,7 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak, con
     const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_1.v()),
                                        _mm256_shuffle_epi8(first, k.three_first_1.v()));
     out.Step(Lo(b0), 16, Lo(b1), 8, Hi(b0), 16, Hi(b1), 8);
-    return 16;
+    return;
   }
   // [ASCII byte, last byte]: the low byte, and the low six bits (80 added below).
   const __m256i x = _mm256_and_si256(_mm256_shuffle_epi8(a, k.low_twice.v()), k.x3f7f.v());
@@ -876,15 +876,39 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak, con
   const __m256i marks = k.x80e08000.v();
   const __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi16(x, y), marks);  // units 0-3, 8-11
   const __m256i hi = _mm256_or_si256(_mm256_unpackhi_epi16(x, y), marks);  // units 4-7, 12-15
-  // Bits 2j, 2j+1 of each byte of the key: unit j takes two bytes, three bytes.
-  const std::uint32_t key = ~((Mask(ascii) & 0x55555555u) | (small_bits & 0xAAAAAAAAu));
   const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
   const __m256i p02 =
       _mm256_shuffle_epi8(lo, LoadPair(kBmpPacking.shuffle[k0], kBmpPacking.shuffle[k2]));
   const __m256i p13 =
       _mm256_shuffle_epi8(hi, LoadPair(kBmpPacking.shuffle[k1], kBmpPacking.shuffle[k3]));
-  out.Step(Lo(p02), 4 + Count(k0), Lo(p13), 4 + Count(k1), Hi(p02), 4 + Count(k2), Hi(p13),
-           4 + Count(k3));
+  // Group j starts after 4j lanes and the key bits below byte j.
+  out.StepAt(Lo(p02), Lo(p13), 4 + Count(key & 0xFFu), Hi(p02), 8 + Count(key & 0xFFFFu), Hi(p13),
+             12 + Count(key & 0xFFFFFFu), 16 + Count(key));
+}
+
+// Sixteen units as UTF-8, as one step of `out`; returns the units taken (0: refused). Units
+// below 800 only: two-byte lanes packed eight at a time; without surrogates, BmpBlock16To8.
+// Surrogate pairs (with kPairs) go through Utf16PairBlock16To8; any surrogate without kPairs is
+// refused.
+template <bool kPairs>
+VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak, const StepConsts& k) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i top5 = _mm256_and_si256(a, k.f800.v());
+  const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
+  if (Mask(small) == 0xFFFFFFFFu) {
+    unsigned n0, n1;
+    const __m256i g = TwoByteGroups(a, n0, n1, k);
+    out.Step(Lo(g), n0, Hi(g), n1);
+    return 16;
+  }
+  const __m256i sur = _mm256_cmpeq_epi16(top5, k.d800.v());
+  if (!_mm256_testz_si256(sur, sur)) {
+    if (!kPairs) return 0;
+    three_streak = 0;
+    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
+    return Utf16PairBlock16To8(a, small, sur, ascii, out, k);
+  }
+  BmpBlock16To8(a, small, out, three_streak, k);
   return 16;
 }
 
@@ -917,6 +941,17 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       const __m256i g01 = TwoByteGroups(a, n0, n1, k);
       const __m256i g23 = TwoByteGroups(b, n2, n3, k);
       out.Step(Lo(g01), n0, Hi(g01), n1, Lo(g23), n2, Hi(g23), n3);
+      s += 32;
+      continue;
+    }
+    // Both halves without surrogates: two blocks under one test (96 bytes at most).
+    const __m256i ta = _mm256_and_si256(a, k.f800.v()), tb = _mm256_and_si256(b, k.f800.v());
+    const __m256i sur =
+        _mm256_or_si256(_mm256_cmpeq_epi16(ta, k.d800.v()), _mm256_cmpeq_epi16(tb, k.d800.v()));
+    if (_mm256_testz_si256(sur, sur) && de - out.cursor() >= 112) {
+      const __m256i zero = _mm256_setzero_si256();
+      BmpBlock16To8(a, _mm256_cmpeq_epi16(ta, zero), out, streaks, k);
+      BmpBlock16To8(b, _mm256_cmpeq_epi16(tb, zero), out, streaks, k);
       s += 32;
       continue;
     }
