@@ -705,9 +705,9 @@ struct StepConsts {
       ff00 = Rep16(0xFF00), x3 = Rep16(3), x4000 = Rep16(0x4000), x7000 = Rep16(0x7000),
       x3ff = Rep16(0x3FF), xf = Rep16(0xF), x1 = Rep16(1), x3f7f = Rep16(0x3F7F),
       x0ffc = Rep16(0x0FFC), x0140 = Rep16(0x0140), low_twice = Rep128(kLowTwice),
-      group_kinds = Rep128(kGroupKinds),
-      three_last2_0 = Rep128(kThree.last2[0]), three_last2_1 = Rep128(kThree.last2[1]),
-      three_first_0 = Rep128(kThree.first[0]), three_first_1 = Rep128(kThree.first[1]);
+      group_kinds = Rep128(kGroupKinds), three_last2_0 = Rep128(kThree.last2[0]),
+      three_last2_1 = Rep128(kThree.last2[1]), three_first_0 = Rep128(kThree.first[0]),
+      three_first_1 = Rep128(kThree.first[1]);
   // 32-bit lanes.
   Row x80e08000 = Rep32(0x80E08000u), w7f = Rep32(0x7F), w7ff = Rep32(0x7FF), wffff = Rep32(0xFFFF),
       w10ffff = Rep32(0x10FFFF), wd7c0 = Rep32(0xD7C0), w3ff = Rep32(0x3FF), wdc00 = Rep32(0xDC00),
