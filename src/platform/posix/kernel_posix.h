@@ -9,6 +9,7 @@
 // thread object until the thread ends.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -77,17 +78,64 @@ struct EXCEPTION_POINTERS {
 
 using PVECTORED_EXCEPTION_HANDLER = LONG (*)(EXCEPTION_POINTERS*);
 
-// An owner's hold on an event or a semaphore (platform/kernel.h): the object itself, with one
-// reference of its own.
+// An owner's hold on an event or a semaphore (platform/kernel.h), with one reference of its own
+// on the object: the event object itself, or the count word of the semaphore object.
 namespace posix {
 class EventObject;
 class SemaphoreObject;
+
+// The part of a semaphore object that a release and a wait without queued threads change, laid
+// out here so that the owner's calls run it inline (semaphore_posix.cpp has the rest). `state`
+// holds the count (up to 2^31 - 1) and kWaiters, the mark that a thread is queued, which changes
+// only under the object's lock; a queued thread means the count is 0.
+struct SemaphoreCount {
+  static constexpr std::uint32_t kWaiters = 1u << 31;
+  static constexpr std::uint32_t kCount = kWaiters - 1;
+
+  std::atomic<std::uint32_t> state;
+  const std::uint32_t maximum;
+  SemaphoreObject* const object;
+};
+
+// The release with a thread queued, and the wait that found no unit: under the object's lock.
+BOOL ReleaseToWaiters(SemaphoreCount* count, std::uint32_t units, LONG* previous_count);
+DWORD WaitQueued(SemaphoreCount* count, DWORD milliseconds);
 }  // namespace posix
 using OwnedEvent = posix::EventObject*;
-using OwnedSemaphore = posix::SemaphoreObject*;
+using OwnedSemaphore = posix::SemaphoreCount*;
 
-// Every call of the lists, defined in this directory's sources.
+// Every call of the lists, defined in this directory's sources; the owner's release and wait on
+// a semaphore inline, as a compare-exchange on the count when nobody is queued.
 namespace backend {
+inline BOOL ReleaseOwnedSemaphore(OwnedSemaphore semaphore, LONG release_count,
+                                  LONG* previous_count) {
+  if (semaphore == nullptr || release_count <= 0) return FALSE;
+  const auto units = static_cast<std::uint32_t>(release_count);
+  std::uint32_t state = semaphore->state.load(std::memory_order_relaxed);
+  while ((state & posix::SemaphoreCount::kWaiters) == 0) {
+    if (units > semaphore->maximum - state) return FALSE;  // the count stays as it is
+    if (semaphore->state.compare_exchange_weak(state, state + units, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
+      if (previous_count != nullptr) *previous_count = static_cast<LONG>(state);
+      return TRUE;
+    }
+  }
+  return posix::ReleaseToWaiters(semaphore, units, previous_count);
+}
+
+inline DWORD WaitForOwnedSemaphore(OwnedSemaphore semaphore, DWORD milliseconds) {
+  if (semaphore == nullptr) return WAIT_FAILED;
+  std::uint32_t state = semaphore->state.load(std::memory_order_relaxed);
+  while ((state & posix::SemaphoreCount::kCount) != 0) {
+    if (semaphore->state.compare_exchange_weak(state, state - 1, std::memory_order_acquire,
+                                               std::memory_order_relaxed)) {
+      return WAIT_OBJECT_0;
+    }
+  }
+  if (milliseconds == 0) return WAIT_TIMEOUT;
+  return posix::WaitQueued(semaphore, milliseconds);
+}
+
 #define VESK_POSIX_CALL(result, name, parameters, arguments) result name parameters;
 VESK_KERNEL_CALLS(VESK_POSIX_CALL)
 VESK_OWNED_KERNEL_CALLS(VESK_POSIX_CALL)
