@@ -112,7 +112,7 @@ VESK_OUT_OF_LINE ConvertResult UTF8toUTF16With(const Kernels* k,
                                                VeskUTF16** target, VeskUTF16* targetEnd) {
   return Drive(Pick(k, &Kernels::utf8to16), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF16*& d) {
-                 return ScalarUTF8toUTF16(s, stop, stop, d, targetEnd);
+                 return ScalarUTF8toUTF16(s, stop, d, targetEnd);
                });
 }
 
@@ -120,22 +120,21 @@ VESK_OUT_OF_LINE ConvertResult UTF8toUTF16With(const Kernels* k,
 // kernels cost more than the scalar core on so few units.
 VESK_OUT_OF_LINE ConvertResult UTF8toUTF16Scalar(const VeskUTF8** source, const VeskUTF8* sourceEnd,
                                                  VeskUTF16** target, VeskUTF16* targetEnd) {
-  return static_cast<ConvertResult>(
-      ScalarUTF8toUTF16(*source, sourceEnd, sourceEnd, *target, targetEnd));
+  return static_cast<ConvertResult>(ScalarUTF8toUTF16(*source, sourceEnd, *target, targetEnd));
 }
 
 VESK_OUT_OF_LINE ConvertResult UTF16toUTF8Scalar(const VeskUTF16** source,
                                                  const VeskUTF16* sourceEnd, VeskUTF8** target,
                                                  VeskUTF8* targetEnd, ConvertFlags flags) {
   return static_cast<ConvertResult>(
-      ScalarUTF16toUTF8(*source, sourceEnd, sourceEnd, *target, targetEnd, flags != ConvertStrict));
+      ScalarUTF16toUTF8(*source, sourceEnd, *target, targetEnd, flags != ConvertStrict));
 }
 
 ConvertResult UTF8toUTF32With(const Kernels* k, const VeskUTF8** source, const VeskUTF8* sourceEnd,
                               VeskUTF32** target, VeskUTF32* targetEnd) {
   return Drive(Pick(k, &Kernels::utf8to32), nullptr, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF8*& s, const VeskUTF8* stop, VeskUTF32*& d) {
-                 return ScalarUTF8toUTF32(s, stop, stop, d, targetEnd);
+                 return ScalarUTF8toUTF32(s, stop, d, targetEnd);
                });
 }
 
@@ -147,7 +146,7 @@ VESK_OUT_OF_LINE ConvertResult UTF16toUTF8With(const Kernels* k,
   const bool lenient = flags != ConvertStrict;
   return Drive(Pick(k, &Kernels::utf16to8), step, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF8*& d) {
-                 return ScalarUTF16toUTF8(s, stop, stop, d, targetEnd, lenient);
+                 return ScalarUTF16toUTF8(s, stop, d, targetEnd, lenient);
                });
 }
 
@@ -157,7 +156,7 @@ ConvertResult UTF16toUTF32With(const Kernels* k, const VeskUTF16** source,
   const bool lenient = flags != ConvertStrict;
   return Drive(Pick(k, &Kernels::utf16to32), nullptr, source, sourceEnd, target, targetEnd,
                [&](const VeskUTF16*& s, const VeskUTF16* stop, VeskUTF32*& d) {
-                 return ScalarUTF16toUTF32(s, stop, stop, d, targetEnd, lenient);
+                 return ScalarUTF16toUTF32(s, stop, d, targetEnd, lenient);
                });
 }
 
@@ -169,7 +168,7 @@ ConvertResult UTF32toUTF8With(const Kernels* k, const VeskUTF32** source,
   const ConvertResult r =
       Drive(Pick(k, &Kernels::utf32to8), nullptr, source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF8*& d) {
-              return ScalarUTF32toUTF8(s, stop, stop, d, targetEnd, lenient, recorded);
+              return ScalarUTF32toUTF8(s, stop, d, targetEnd, lenient, recorded);
             });
   return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
 }
@@ -182,7 +181,7 @@ ConvertResult UTF32toUTF16With(const Kernels* k, const VeskUTF32** source,
   const ConvertResult r =
       Drive(Pick(k, &Kernels::utf32to16), nullptr, source, sourceEnd, target, targetEnd,
             [&](const VeskUTF32*& s, const VeskUTF32* stop, VeskUTF16*& d) {
-              return ScalarUTF32toUTF16(s, stop, stop, d, targetEnd, lenient, recorded);
+              return ScalarUTF32toUTF16(s, stop, d, targetEnd, lenient, recorded);
             });
   return r == ConvertOk && recorded ? ConvertSourceIllegal : r;
 }

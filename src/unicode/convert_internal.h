@@ -20,26 +20,20 @@
 namespace vesk {
 namespace unicode {
 
-// Returned by a scalar core function that reached `stop` at a character boundary before the
-// source end; the driver then gives the rest to the kernel again.
-constexpr int kPaused = -1;
-
-// Scalar core. Each function converts characters from s while s < stop (stop <= se), under the
-// full contract with se as the source end and de as the target end, and returns a ConvertResult
-// (ConvertOk when s reached se) or kPaused. `recorded` carries a ConvertSourceIllegal recorded
-// earlier in the same call; the caller turns it into the final result at the source end.
-int ScalarUTF8toUTF16(const VeskUTF8*& s, const VeskUTF8* se, const VeskUTF8* stop, VeskUTF16*& d,
-                      VeskUTF16* de);
-int ScalarUTF8toUTF32(const VeskUTF8*& s, const VeskUTF8* se, const VeskUTF8* stop, VeskUTF32*& d,
-                      VeskUTF32* de);
-int ScalarUTF16toUTF8(const VeskUTF16*& s, const VeskUTF16* se, const VeskUTF16* stop, VeskUTF8*& d,
-                      VeskUTF8* de, bool lenient);
-int ScalarUTF16toUTF32(const VeskUTF16*& s, const VeskUTF16* se, const VeskUTF16* stop,
-                       VeskUTF32*& d, VeskUTF32* de, bool lenient);
-int ScalarUTF32toUTF8(const VeskUTF32*& s, const VeskUTF32* se, const VeskUTF32* stop, VeskUTF8*& d,
-                      VeskUTF8* de, bool lenient, bool& recorded);
-int ScalarUTF32toUTF16(const VeskUTF32*& s, const VeskUTF32* se, const VeskUTF32* stop,
-                       VeskUTF16*& d, VeskUTF16* de, bool lenient, bool& recorded);
+// Scalar core. Each function converts characters from s up to the source end se, under the full
+// contract with de as the target end, and returns a ConvertResult. `recorded` carries a
+// ConvertSourceIllegal recorded earlier in the same call; the caller turns it into the final
+// result at the source end.
+int ScalarUTF8toUTF16(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF16*& d, VeskUTF16* de);
+int ScalarUTF8toUTF32(const VeskUTF8*& s, const VeskUTF8* se, VeskUTF32*& d, VeskUTF32* de);
+int ScalarUTF16toUTF8(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF8*& d, VeskUTF8* de,
+                      bool lenient);
+int ScalarUTF16toUTF32(const VeskUTF16*& s, const VeskUTF16* se, VeskUTF32*& d, VeskUTF32* de,
+                       bool lenient);
+int ScalarUTF32toUTF8(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF8*& d, VeskUTF8* de,
+                      bool lenient, bool& recorded);
+int ScalarUTF32toUTF16(const VeskUTF32*& s, const VeskUTF32* se, VeskUTF16*& d, VeskUTF16* de,
+                       bool lenient, bool& recorded);
 
 // Dispatch levels, from the reference scalar core to the widest vector kernels (src/cpu).
 using Level = cpu::Level;

@@ -140,12 +140,12 @@ inline Read8 ReadUTF8(const VeskUTF8* s, const VeskUTF8* se, std::uint32_t& v, i
 
 }  // namespace
 
-int ScalarUTF8toUTF16(const VeskUTF8*& source, const VeskUTF8* se, const VeskUTF8* stop,
-                      VeskUTF16*& target, VeskUTF16* de) {
+int ScalarUTF8toUTF16(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF16*& target,
+                      VeskUTF16* de) {
   const VeskUTF8* s = source;
   VeskUTF16* d = target;
   int result = ConvertOk;
-  if (stop == se && de - d >= se - s) {
+  if (de - d >= se - s) {
     // Room for a unit per byte (two for a four-byte form) holds the whole source: well-formed
     // characters go without room tests until the first one that is not, which the steps below
     // take.
@@ -179,10 +179,6 @@ int ScalarUTF8toUTF16(const VeskUTF8*& source, const VeskUTF8* se, const VeskUTF
     }
   }
   while (s < se) {
-    if (s >= stop) {
-      result = kPaused;
-      break;
-    }
     std::uint32_t v;
     int length;
     const Read8 r = ReadUTF8(s, se, v, length);
@@ -213,16 +209,12 @@ int ScalarUTF8toUTF16(const VeskUTF8*& source, const VeskUTF8* se, const VeskUTF
   return result;
 }
 
-int ScalarUTF8toUTF32(const VeskUTF8*& source, const VeskUTF8* se, const VeskUTF8* stop,
-                      VeskUTF32*& target, VeskUTF32* de) {
+int ScalarUTF8toUTF32(const VeskUTF8*& source, const VeskUTF8* se, VeskUTF32*& target,
+                      VeskUTF32* de) {
   const VeskUTF8* s = source;
   VeskUTF32* d = target;
   int result = ConvertOk;
   while (s < se) {
-    if (s >= stop) {
-      result = kPaused;
-      break;
-    }
     std::uint32_t v;
     int length;
     const Read8 r = ReadUTF8(s, se, v, length);
@@ -242,12 +234,12 @@ int ScalarUTF8toUTF32(const VeskUTF8*& source, const VeskUTF8* se, const VeskUTF
   return result;
 }
 
-int ScalarUTF16toUTF8(const VeskUTF16*& source, const VeskUTF16* se, const VeskUTF16* stop,
-                      VeskUTF8*& target, VeskUTF8* de, bool lenient) {
+int ScalarUTF16toUTF8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target,
+                      VeskUTF8* de, bool lenient) {
   const VeskUTF16* s = source;
   VeskUTF8* d = target;
   int result = ConvertOk;
-  if (stop == se && (de - d) / 3 >= se - s) {
+  if ((de - d) / 3 >= se - s) {
     // Room for three bytes per unit (four for a pair) holds the whole source: units that are not
     // surrogates, and pairs, go without room tests until an unpaired surrogate or a final high
     // one, which the steps below take.
@@ -280,10 +272,6 @@ int ScalarUTF16toUTF8(const VeskUTF16*& source, const VeskUTF16* se, const VeskU
     }
   }
   while (s < se) {
-    if (s >= stop) {
-      result = kPaused;
-      break;
-    }
     const VeskUTF16* next = s;
     std::uint32_t v;
     const Read16 r = ReadUTF16(next, se, lenient, v);
@@ -305,16 +293,12 @@ int ScalarUTF16toUTF8(const VeskUTF16*& source, const VeskUTF16* se, const VeskU
   return result;
 }
 
-int ScalarUTF16toUTF32(const VeskUTF16*& source, const VeskUTF16* se, const VeskUTF16* stop,
-                       VeskUTF32*& target, VeskUTF32* de, bool lenient) {
+int ScalarUTF16toUTF32(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF32*& target,
+                       VeskUTF32* de, bool lenient) {
   const VeskUTF16* s = source;
   VeskUTF32* d = target;
   int result = ConvertOk;
   while (s < se) {
-    if (s >= stop) {
-      result = kPaused;
-      break;
-    }
     const VeskUTF16* next = s;
     std::uint32_t v;
     const Read16 r = ReadUTF16(next, se, lenient, v);
@@ -334,16 +318,12 @@ int ScalarUTF16toUTF32(const VeskUTF16*& source, const VeskUTF16* se, const Vesk
   return result;
 }
 
-int ScalarUTF32toUTF8(const VeskUTF32*& source, const VeskUTF32* se, const VeskUTF32* stop,
-                      VeskUTF8*& target, VeskUTF8* de, bool lenient, bool& recorded) {
+int ScalarUTF32toUTF8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target,
+                      VeskUTF8* de, bool lenient, bool& recorded) {
   const VeskUTF32* s = source;
   VeskUTF8* d = target;
   int result = ConvertOk;
   while (s < se) {
-    if (s >= stop) {
-      result = kPaused;
-      break;
-    }
     std::uint32_t v = *s;
     if (!lenient && IsSurrogate(v)) {
       result = ConvertSourceIllegal;
@@ -367,16 +347,12 @@ int ScalarUTF32toUTF8(const VeskUTF32*& source, const VeskUTF32* se, const VeskU
   return result;
 }
 
-int ScalarUTF32toUTF16(const VeskUTF32*& source, const VeskUTF32* se, const VeskUTF32* stop,
-                       VeskUTF16*& target, VeskUTF16* de, bool lenient, bool& recorded) {
+int ScalarUTF32toUTF16(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF16*& target,
+                       VeskUTF16* de, bool lenient, bool& recorded) {
   const VeskUTF32* s = source;
   VeskUTF16* d = target;
   int result = ConvertOk;
   while (s < se) {
-    if (s >= stop) {
-      result = kPaused;
-      break;
-    }
     if (de - d < 1) {
       result = ConvertTargetFull;
       break;

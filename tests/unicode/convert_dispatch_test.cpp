@@ -775,10 +775,12 @@ ConvertResult WithoutDeposit(Level level, const U8** source, const U8* se, D** t
       r = ConvertOk;
       break;
     }
+    // A stretch of the scalar core ends as the driver's do: a character cut at its end only
+    // pauses it.
     const U8* stop = se - s > 32 ? s + 32 : se;
-    if constexpr (k16) r = ScalarUTF8toUTF16(s, se, stop, d, de);
-    if constexpr (!k16) r = ScalarUTF8toUTF32(s, se, stop, d, de);
-    if (r != kPaused) break;
+    if constexpr (k16) r = ScalarUTF8toUTF16(s, stop, d, de);
+    if constexpr (!k16) r = ScalarUTF8toUTF32(s, stop, d, de);
+    if (stop == se || (r != ConvertOk && r != ConvertSourceTruncated)) break;
   }
   *source = s;
   *target = d;
