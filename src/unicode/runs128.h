@@ -101,6 +101,18 @@ struct Runs {
                         VeskUTF32* de) {
     const VeskUTF16* s = source;
     VeskUTF32* d = target;
+    // Two blocks a round while they fit, then one.
+    while (se - s >= 16 && de - d >= 16) {
+      const R a = V::Load(s);
+      const R b = V::Load(s + 8);
+      if (!V::NoSurrogate16(a) || !V::NoSurrogate16(b)) break;
+      V::Store(d, V::Widen16To32Lo(a));
+      V::Store(d + 4, V::Widen16To32Hi(a));
+      V::Store(d + 8, V::Widen16To32Lo(b));
+      V::Store(d + 12, V::Widen16To32Hi(b));
+      s += 16;
+      d += 16;
+    }
     while (se - s >= 8 && de - d >= 8) {
       const R a = V::Load(s);
       if (!V::NoSurrogate16(a)) break;
@@ -138,6 +150,18 @@ struct Runs {
                         VeskUTF16* de) {
     const VeskUTF32* s = source;
     VeskUTF16* d = target;
+    // Two blocks a round while they fit, then one.
+    while (se - s >= 16 && de - d >= 16) {
+      const R a = V::Load(s);
+      const R b = V::Load(s + 4);
+      const R c = V::Load(s + 8);
+      const R e = V::Load(s + 12);
+      if (!V::Bmp32(a, b) || !V::Bmp32(c, e)) break;
+      V::Store(d, V::Narrow32To16(a, b));
+      V::Store(d + 8, V::Narrow32To16(c, e));
+      s += 16;
+      d += 16;
+    }
     while (se - s >= 8 && de - d >= 8) {
       const R a = V::Load(s);
       const R b = V::Load(s + 4);
