@@ -231,6 +231,70 @@ TEST(WideStringToUtf8, MatchesPassesAroundPieceEdges) {
   }
 }
 
+// Short texts of every script kind and every length up to 80, cut anywhere (a character cut by
+// the end included), each with one fault at every position, give what the passes give.
+uint32_t ShortTextCodePoint(int kind, size_t i) {
+  if (i % 7 == 6) return ' ';
+  const uint32_t k = static_cast<uint32_t>(i * 37 % 64);
+  switch (kind == 5 ? i % 5 : kind) {
+    case 0:
+      return 'a' + k % 26;
+    case 1:
+      return i % 3 == 0 ? 0xE0 + k % 32 : 'a' + k % 26;  // Latin: accented letters among plain
+    case 2:
+      return 0x400 + k * 7;  // Cyrillic and others up to U+07FF: two bytes each
+    case 3:
+      return 0x4E00 + k * 331;  // three bytes
+    default:
+      return 0x1F300 + k * 1021;  // four bytes, a pair
+  }
+}
+
+TEST(Utf8ToWideString, ShortTextsMatchPasses) {
+  size_t fault_count = 0;
+  const std::string* faults = vesk_test::Utf8Faults(&fault_count);
+  for (int kind = 0; kind < 6; ++kind) {
+    std::string text;
+    for (size_t i = 0; text.size() < 80; ++i)
+      vesk_test::AppendUtf8(text, ShortTextCodePoint(kind, i));
+    for (size_t length = 0; length <= 80; ++length) {
+      const std::string clean = text.substr(0, length);
+      const std::string& fault = faults[(length + static_cast<size_t>(kind)) % fault_count];
+      for (size_t at = 0; at <= length + 1; ++at) {
+        const std::string t = at > length ? clean : clean.substr(0, at) + fault + clean.substr(at);
+        const int size = static_cast<int>(t.size());
+        ASSERT_EQ(Hex(Utf8ToWideString(t.data(), size)),
+                  Hex(vesk_test::ReferenceUtf8ToWideString(t.data(), size)))
+            << "kind " << kind << " length " << length << " fault at " << at;
+      }
+    }
+  }
+}
+
+TEST(WideStringToUtf8, ShortTextsMatchPasses) {
+  const WideString faults[] = {
+      Units({0xD800}),         Units({0xDBFF, 0x41}), Units({0xDC00}),      Units({0xDFFF, 0xD800}),
+      Units({0xD800, 0xD800}), Units({0x7F, 0x80}),   Units({0x7FF, 0x800})};
+  const size_t fault_count = sizeof faults / sizeof faults[0];
+  for (int kind = 0; kind < 6; ++kind) {
+    WideString text;
+    for (size_t i = 0; text.size() < 80; ++i) {
+      vesk_test::AppendCodePoint(text, ShortTextCodePoint(kind, i));
+    }
+    for (size_t length = 0; length <= 80; ++length) {
+      const WideString clean = text.substr(0, length);
+      const WideString& fault = faults[(length + static_cast<size_t>(kind)) % fault_count];
+      for (size_t at = 0; at <= length + 1; ++at) {
+        const WideString t = at > length ? clean : clean.substr(0, at) + fault + clean.substr(at);
+        const int size = static_cast<int>(t.size());
+        ASSERT_EQ(Hex(WideStringToUtf8(t.data(), size)),
+                  Hex(vesk_test::ReferenceWideStringToUtf8(t.data(), size)))
+            << "kind " << kind << " length " << length << " fault at " << at;
+      }
+    }
+  }
+}
+
 TEST(RoundTrip, ValidTextSurvives) {
   std::mt19937 rng(777);
   for (int round = 0; round < 200; ++round) {
