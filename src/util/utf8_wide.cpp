@@ -481,6 +481,28 @@ NarrowString TinyWideToUtf8(const WideChar* text, size_t size) {
   return NarrowString(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes));
 }
 
+// The conversions of a text of `size` bytes (units), at most INT_MAX, that both overloads run:
+// the string overload calls here directly, not through the exported pointer overload.
+WideString Utf8ToWide(const char* text, size_t size) {
+  if (size == 0) return WideString();
+  if (size <= kTinyText) return TinyUtf8ToWide(text, size);
+  if (size <= kShortText) return ShortUtf8ToWide(text, size);
+  WideString out;
+  AppendUtf8AsUtf16(out, text, size);
+  return out;
+}
+
+NarrowString WideToUtf8(const WideChar* text, size_t size) {
+  if (size == 0) return NarrowString();
+  if (size <= kTinyText) return TinyWideToUtf8(text, size);
+  if (size <= kShortText) return ShortWideToUtf8(text, size);
+  NarrowString out;
+  // Lenient: an unpaired surrogate becomes its own three-byte form, a final high surrogate is
+  // dropped (ConvertSourceTruncated); either way the bytes written so far are the result.
+  AppendUtf16AsUtf8(out, text, size, ConvertLenient);
+  return out;
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -491,17 +513,12 @@ WideString Utf8ToWideString(const char* text, int length) {
     size = std::char_traits<char>::length(text);
     if (size > static_cast<size_t>(INT_MAX)) return WideString();
   }
-  if (size == 0) return WideString();
-  if (size <= detail::kTinyText) return detail::TinyUtf8ToWide(text, size);
-  if (size <= detail::kShortText) return detail::ShortUtf8ToWide(text, size);
-  WideString out;
-  detail::AppendUtf8AsUtf16(out, text, size);
-  return out;
+  return detail::Utf8ToWide(text, size);
 }
 
 WideString Utf8ToWideString(const NarrowString& text) {
   if (text.size() > static_cast<size_t>(INT_MAX)) return WideString();
-  return Utf8ToWideString(text.data(), static_cast<int>(text.size()));
+  return detail::Utf8ToWide(text.data(), text.size());
 }
 
 NarrowString WideStringToUtf8(const WideChar* text, int length) {
@@ -511,19 +528,12 @@ NarrowString WideStringToUtf8(const WideChar* text, int length) {
     size = detail::MeasureWide(text);
     if (size > static_cast<size_t>(INT_MAX)) return NarrowString();
   }
-  if (size == 0) return NarrowString();
-  if (size <= detail::kTinyText) return detail::TinyWideToUtf8(text, size);
-  if (size <= detail::kShortText) return detail::ShortWideToUtf8(text, size);
-  NarrowString out;
-  // Lenient: an unpaired surrogate becomes its own three-byte form, a final high surrogate is
-  // dropped (ConvertSourceTruncated); either way the bytes written so far are the result.
-  detail::AppendUtf16AsUtf8(out, text, size, ConvertLenient);
-  return out;
+  return detail::WideToUtf8(text, size);
 }
 
 NarrowString WideStringToUtf8(const WideString& text) {
   if (text.size() > static_cast<size_t>(INT_MAX)) return NarrowString();
-  return WideStringToUtf8(text.data(), static_cast<int>(text.size()));
+  return detail::WideToUtf8(text.data(), text.size());
 }
 
 }  // namespace util
