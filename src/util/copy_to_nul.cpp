@@ -99,7 +99,7 @@ bool CopyToNulKernelBuilt(int level) {
 #endif
 }
 
-std::size_t CopyToNul(char* out, const char* in, std::size_t n) {
+std::size_t CopyToNulChosen(char* out, const char* in, std::size_t n) {
   Kernel kernel = g_kernel.load(std::memory_order_relaxed);
   if (__builtin_expect(kernel == nullptr, 0)) {
     kernel = Choose();

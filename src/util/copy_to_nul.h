@@ -3,16 +3,25 @@
 // writes out[0..n) and nothing else; bytes of out past the returned count (up to n) may have been
 // written too. One pass: every byte is checked for NUL as it is copied.
 //
-// CopyToNul runs the code of the level that src/cpu chose for the text unit, found at the first
-// call. The level kernels are declared for tests, which run each against a plain model.
+// CopyToNul copies short texts in place (copy_to_nul_small.h, the same code at every level);
+// longer texts go to the code of the level that src/cpu chose for the text unit, found at the
+// first call. The level kernels are declared for tests, which run each against a plain model.
 #pragma once
 
 #include <cstddef>
 
+#include "util/copy_to_nul_small.h"
+
 namespace vesk {
 namespace util {
 
-std::size_t CopyToNul(char* out, const char* in, std::size_t n);
+// The chosen level's kernel, for any n.
+std::size_t CopyToNulChosen(char* out, const char* in, std::size_t n);
+
+inline std::size_t CopyToNul(char* out, const char* in, std::size_t n) {
+  if (n <= small::kInlineCopy) return small::CopyToNulShort(out, in, n);
+  return CopyToNulChosen(out, in, n);
+}
 
 // Eight bytes a step, and the C runtime's own copies for long texts: every target.
 std::size_t CopyToNulPortable(char* out, const char* in, std::size_t n);

@@ -1,5 +1,5 @@
-// CopyToNul with AVX2: the vector copy of copy_to_nul_vector.h in 32-byte vectors; texts below
-// 32 bytes take two overlapping 16-byte vectors or the overlapping-word path.
+// CopyToNul with AVX2: the vector copy of copy_to_nul_vector.h in 32-byte vectors; shorter texts
+// take the overlapping 16-byte vectors or words of copy_to_nul_small.h.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -25,26 +25,10 @@ struct Avx2 {
   }
 };
 
-// 16 <= n < 32.
-inline std::size_t Below32(char* out, const char* in, std::size_t n) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), b);
-  const __m128i zero = _mm_setzero_si128();
-  if (const unsigned z = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)))) {
-    return static_cast<std::size_t>(__builtin_ctz(z));
-  }
-  if (const unsigned z = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)))) {
-    return n - 16 + static_cast<std::size_t>(__builtin_ctz(z));
-  }
-  return n;
-}
-
 }  // namespace
 
 std::size_t CopyToNulAvx2(char* out, const char* in, std::size_t n) {
-  if (n < 32) return n < 16 ? small::CopyToNulBelow16(out, in, n) : Below32(out, in, n);
+  if (n < 32) return small::CopyToNulShort(out, in, n);
   return vector_copy::CopyToNul<Avx2>(out, in, n);
 }
 

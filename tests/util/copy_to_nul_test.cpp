@@ -32,10 +32,12 @@ const KernelCase kKernels[] = {
     {"Sse", Level::kSse, &vesk::util::CopyToNulSse},
     {"Avx2", Level::kAvx2, &vesk::util::CopyToNulAvx2},
     {"Avx512", Level::kAvx512, &vesk::util::CopyToNulAvx512},
+    // What Trim calls: short texts in place, longer ones through the chosen level's kernel.
+    {"CopyToNul", Level::kPortable, &vesk::util::CopyToNul},
 };
 
 bool Available(const KernelCase& k) {
-  if (k.level == Level::kPortable) return true;
+  if (k.level == Level::kPortable) return true;  // the portable kernel, and CopyToNul itself
   return vesk::util::CopyToNulKernelBuilt(static_cast<int>(k.level)) &&
          vesk::cpu::Runs(vesk::cpu::Unit::kText, k.level, vesk::cpu::Features());
 }
