@@ -1,9 +1,10 @@
 // The vector kernels of CopyToNul, written once over a level's primitives. From W bytes on
-// (W the vector width; the caller takes shorter texts): one unaligned first vector, then stores
-// aligned to W, four vectors a round checked for a NUL with one min-reduction, the vector that
-// holds the NUL, and a last vector that ends at n. Long texts ask for their source a fixed
-// distance ahead, which keeps the loads ahead of the stores from the outer caches (measured:
-// level with the C runtime's memcpy at 1 MiB with it, 10 % behind without).
+// (W the vector width; the caller takes shorter texts): up to 2 * W bytes the first and the last
+// vector, overlapping; beyond, one unaligned first vector, then stores aligned to W, four vectors
+// a round checked for a NUL with one min-reduction, the vector that holds the NUL, and a last
+// vector that ends at n. Long texts ask for their source a fixed distance ahead, which keeps the
+// loads ahead of the stores from the outer caches (measured: level with the C runtime's memcpy at
+// 1 MiB with it, 10 % behind without).
 //
 // `V` gives, on its register type `V::Reg` of `V::kWidth` bytes: Load(p) (unaligned),
 // Store(p, v) (unaligned), StoreAligned(p, v), Min(a, b) (unsigned, per byte) and Nuls(v) (bit k
@@ -55,6 +56,15 @@ template <class V>
 std::size_t CopyToNul(char* out, const char* in, std::size_t n) {
   constexpr std::size_t W = V::kWidth;
   typename V::Reg v = V::Load(in);
+  if (n <= 2 * W) {
+    // The first and the last vector, overlapping where n is less than 2 * W.
+    const typename V::Reg last = V::Load(in + n - W);
+    V::Store(out, v);
+    V::Store(out + n - W, last);
+    if (const std::uint64_t z = V::Nuls(v)) return FirstNul(z);
+    if (const std::uint64_t z = V::Nuls(last)) return n - W + FirstNul(z);
+    return n;
+  }
   V::Store(out, v);
   if (const std::uint64_t z = V::Nuls(v)) return FirstNul(z);
   // From here out + i is W-aligned; in[0..i) holds no NUL.
