@@ -15,6 +15,18 @@ if(VESK_CPU_X86)
   vesk_cpu_kernel(sse2 ${CMAKE_CURRENT_LIST_DIR}/copy_to_nul_sse.cpp)
   vesk_cpu_kernel(avx2-only ${CMAKE_CURRENT_LIST_DIR}/copy_to_nul_avx2.cpp)
   vesk_cpu_kernel(avx512bw ${CMAKE_CURRENT_LIST_DIR}/copy_to_nul_avx512.cpp)
+  # Each loop starts a 64-byte line: where the 4 KiB copy's round loop happened to straddle three
+  # lines it ran 15 % slower than where it fell on two. GCC places the rotated loop's top as a jump
+  # target, so it takes the jump alignment; Clang aligns the loop header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(_vesk_align_loops -falign-loops=64 -falign-jumps=64)
+  else()
+    set(_vesk_align_loops -falign-loops=64)
+  endif()
+  set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/copy_to_nul_sse.cpp
+                      ${CMAKE_CURRENT_LIST_DIR}/copy_to_nul_avx2.cpp
+                      ${CMAKE_CURRENT_LIST_DIR}/copy_to_nul_avx512.cpp
+               APPEND PROPERTY COMPILE_OPTIONS ${_vesk_align_loops})
 endif()
 # Trim and the case maps write their result straight into the string's storage through
 # resize_and_overwrite, which the standard library offers in its newer language mode; these two
