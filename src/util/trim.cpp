@@ -43,9 +43,11 @@ NarrowString Trim(const char* text) {
 
 NarrowString Trim(const NarrowString& text) {
   const unsigned short* classes = platform::_space_classes();
-  const unsigned char* first = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* const end = first + text.size();
-  while (first != end && *first != '\0' && IsSpace(classes, *first)) {
+  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = begin + text.size();
+  const unsigned char* first = begin;
+  // The NUL test comes second: it is reached only for bytes the table calls white space.
+  while (first != end && IsSpace(classes, *first) && *first != '\0') {
     ++first;
   }
   if (first == end || *first == '\0') {
