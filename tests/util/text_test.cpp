@@ -2,6 +2,7 @@
 // ToString, the byte-range ParseString and FormatString.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -337,6 +338,48 @@ TEST(TextLocaleChangeTest, EveryByteAfterEachSetlocale) {
   }
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_GE(changes, 2);  // at least the C locale, twice
+}
+
+// Trim of every short length (past the in-place copy and the first kernel vectors), with a NUL at
+// every position or none, 0 to 5 blanks at each end and some just before the NUL, as the runtime
+// trims byte by byte; the locale changes before each length.
+TEST(TextLocaleChangeTest, TrimEveryShortLengthAndNulPosition) {
+  ScopedLocale restore(vesk_test::kPosixLocale);  // puts the locale back at the end
+  std::vector<const char*> names;
+  for (const LocaleChoice& choice : vesk_test::kTextLocales) {
+    for (const char* name : choice.names) {
+      if (name != nullptr && std::setlocale(LC_ALL, name) != nullptr) {
+        names.push_back(name);
+        break;
+      }
+    }
+  }
+  ASSERT_FALSE(names.empty());
+  std::mt19937 random(23);
+  for (std::size_t n = 0; n <= 140; ++n) {
+    const char* name = names[n % names.size()];
+    ASSERT_NE(std::setlocale(LC_ALL, name), nullptr);
+    const NarrowString blanks = BlankBytes();
+    for (std::size_t nul = 0; nul <= n; ++nul) {  // nul == n: none
+      SCOPED_TRACE(std::string("locale ") + name + ", length " + std::to_string(n) + ", NUL at " +
+                   std::to_string(nul));
+      NarrowString text(n, ' ');
+      for (char& c : text) c = static_cast<char>(1 + random() % 255);
+      const std::size_t head = std::min<std::size_t>(random() % 6, n);
+      const std::size_t tail = std::min<std::size_t>(random() % 6, n);
+      for (std::size_t i = 0; i < head; ++i) text[i] = blanks[random() % blanks.size()];
+      for (std::size_t i = n - tail; i < n; ++i) text[i] = blanks[random() % blanks.size()];
+      if (nul < n) {
+        for (std::size_t i = nul - std::min<std::size_t>(random() % 3, nul); i < nul; ++i) {
+          text[i] = blanks[random() % blanks.size()];
+        }
+        text[nul] = '\0';
+      }
+      const NarrowString trimmed = OracleTrim(text);
+      ASSERT_EQ(Trim(text), trimmed);
+      ASSERT_EQ(Trim(text.c_str()), trimmed);
+    }
+  }
 }
 
 // A thread of its own locale sees it; the other threads keep theirs.
