@@ -606,7 +606,8 @@ class StraightWriter {
     d_ += n0 + n1 + n2 + n3;
   }
   // Four groups at offsets 0, o1, o2 and o3, `total` units in all.
-  void StepAt(V g0, V g1, unsigned o1, V g2, unsigned o2, V g3, unsigned o3, unsigned total) {
+  void StepAt(V g0, V g1, std::size_t o1, V g2, std::size_t o2, V g3, std::size_t o3,
+              std::size_t total) {
     Save(total);
     StoreGroup(d_, g0);
     StoreGroup(d_ + o1, g1);
@@ -625,7 +626,7 @@ class StraightWriter {
   D* Finish() { return Plain(); }
 
  private:
-  void Save(unsigned total) {
+  void Save(std::size_t total) {
     std::memcpy(&saved_, d_ + total, sizeof(V));
     saved_any_ = true;
   }
@@ -692,8 +693,13 @@ constexpr ThreeByteRows kThree{};
 
 // Each 16-bit lane's low byte twice.
 constexpr unsigned char kLowTwice[16] = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
-// Flags of eight units' two kinds (bytes 0-7 and 8-15) in groups of four, the first kind first.
-constexpr unsigned char kGroupKinds[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+// From eight units' two kinds (bytes 0-7 and 8-15), those of units 0-3 (kKinds02) or 4-7
+// (kKinds13) to bytes 4-7 and 8-11, every other byte zero: the byte mask then holds a group's
+// eight kind bits times 16 in each 16-bit half.
+constexpr unsigned char kKinds02[16] = {0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,
+                                        8,    9,    10,   11,   0x80, 0x80, 0x80, 0x80};
+constexpr unsigned char kKinds13[16] = {0x80, 0x80, 0x80, 0x80, 4,    5,    6,    7,
+                                        12,   13,   14,   15,   0x80, 0x80, 0x80, 0x80};
 
 // The vector constants of the steps that encode UTF-16 and UTF-32 as UTF-8 and convert between
 // them (read through Opaque).
@@ -705,9 +711,9 @@ struct StepConsts {
       ff00 = Rep16(0xFF00), x3 = Rep16(3), x4000 = Rep16(0x4000), x7000 = Rep16(0x7000),
       x3ff = Rep16(0x3FF), xf = Rep16(0xF), x1 = Rep16(1), x3f7f = Rep16(0x3F7F),
       x0ffc = Rep16(0x0FFC), x0140 = Rep16(0x0140), low_twice = Rep128(kLowTwice),
-      group_kinds = Rep128(kGroupKinds), three_last2_0 = Rep128(kThree.last2[0]),
-      three_last2_1 = Rep128(kThree.last2[1]), three_first_0 = Rep128(kThree.first[0]),
-      three_first_1 = Rep128(kThree.first[1]);
+      x7fff = Rep16(0x7FFF), kinds02 = Rep128(kKinds02), kinds13 = Rep128(kKinds13),
+      three_last2_0 = Rep128(kThree.last2[0]), three_last2_1 = Rep128(kThree.last2[1]),
+      three_first_0 = Rep128(kThree.first[0]), three_first_1 = Rep128(kThree.first[1]);
   // 32-bit lanes.
   Row x80e08000 = Rep32(0x80E08000u), w7f = Rep32(0x7F), w7ff = Rep32(0x7FF), wffff = Rep32(0xFFFF),
       w10ffff = Rep32(0x10FFFF), wd7c0 = Rep32(0xD7C0), w3ff = Rep32(0x3FF), wdc00 = Rep32(0xDC00),
@@ -719,6 +725,9 @@ struct StepConsts {
 constexpr StepConsts kStepConsts{};
 
 inline unsigned Count(unsigned x) { return static_cast<unsigned>(__builtin_popcount(x)); }
+inline std::size_t Count64(std::size_t x) {
+  return static_cast<std::size_t>(__builtin_popcountll(x));
+}
 
 // Sixteen units below 800 as UTF-8 in two groups of eight lanes of one or two bytes, in the
 // halves of the result.
@@ -742,7 +751,7 @@ inline __m256i TwoByteGroups(__m256i a, unsigned& n0, unsigned& n1, const StepCo
 // Byte shuffles that pack four 32-bit lanes [ASCII byte, last byte, lead of three, lead of two
 // or middle byte] into the characters' bytes in order. Bits j and 4 + j of the index say that
 // lane j takes at least two and three bytes.
-struct BmpPacking {
+struct alignas(64) BmpPacking {
   unsigned char shuffle[256][16];
   constexpr BmpPacking() : shuffle() {
     for (int m = 0; m < 256; ++m) {
@@ -761,15 +770,13 @@ constexpr BmpPacking kBmpPacking{};
 
 // v as computed, without branches: the compiler may not turn the select that made it into a
 // jump on its operands and merge that with the branch that follows on v.
-inline int Unbranched(int v) {
+template <class T>
+inline T Unbranched(T v) {
 #if defined(__GNUC__)
   asm("" : "+r"(v));
 #endif
   return v;
 }
-
-// Blocks of three-byte characters in a row before Utf16Block16To8 takes them as such.
-constexpr int kThreeStreak = 8;
 
 // The block steps inline into their loops, where the writer stays in registers (GCC and Clang;
 // elsewhere a hint).
@@ -832,58 +839,98 @@ VESK_STEP int Utf16PairBlock16To8(__m256i a, __m256i small, __m256i sur, __m256i
   return advance;
 }
 
+// The constants of BmpBlock16To8, read once before a loop and kept in registers where the
+// compiler finds room: read through Opaque in every block, two blocks a round would load
+// about twenty of them from memory.
+struct BmpConsts {
+  explicit BmpConsts(const StepConsts& k)
+      : x7fff(k.x7fff.v()),
+        kinds02(k.kinds02.v()),
+        kinds13(k.kinds13.v()),
+        low_twice(k.low_twice.v()),
+        x3f7f(k.x3f7f.v()),
+        x0ffc(k.x0ffc.v()),
+        x0140(k.x0140.v()),
+        x4000(k.x4000.v()),
+        marks(k.x80e08000.v()) {}
+  __m256i x7fff, kinds02, kinds13, low_twice, x3f7f, x0ffc, x0140, x4000, marks;
+};
+
 // Sixteen units without surrogates as UTF-8, as one step of `out`. Each unit's candidate bytes
 // are built in a 32-bit lane [ASCII byte, last byte, lead of three, lead of two or middle byte],
 // and each group of four lanes is packed with one byte shuffle. `small` marks the units below
 // 800.
-//
-// The path of sixteen three-byte characters is taken only after kThreeStreak such blocks in a
-// row (counted in `three_streak`): in text that changes kind every block or two, such as words
-// of CJK between ASCII spaces, a test of the kind would mispredict at every change, while the
-// general path takes every block without one.
-VESK_STEP void BmpBlock16To8(__m256i a, __m256i small, Utf8Stores& out, int& three_streak,
-                             const StepConsts& k) {
-  const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), _mm256_setzero_si256());
-  // Byte j of the key for units 4j..4j+3: bit i, unit 4j + i takes two bytes or more; bit 4 + i,
-  // three bytes (ASCII and below-800 flags packed to bytes and put in that order).
-  const std::uint32_t key =
-      ~Mask(_mm256_shuffle_epi8(_mm256_packs_epi16(ascii, small), k.group_kinds.v()));
-  // Counted without a branch: in CJK text with spaces, whether a block has one is a coin toss.
-  const int all_three = static_cast<int>((key & 0xF0F0F0F0u) == 0xF0F0F0F0u);
-  three_streak = Unbranched((three_streak + 1) & -all_three);
-  if (three_streak > kThreeStreak) {
-    // Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
-    const __m256i last2 =
-        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 2), k.x3f00.v()),
-                                        _mm256_and_si256(a, k.x3f.v())),
-                        k.x8080.v());
-    const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), k.xe0.v());
-    const __m256i b0 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_0.v()),
-                                       _mm256_shuffle_epi8(first, k.three_first_0.v()));
-    const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_1.v()),
-                                       _mm256_shuffle_epi8(first, k.three_first_1.v()));
-    out.Step(Lo(b0), 16, Lo(b1), 8, Hi(b0), 16, Hi(b1), 8);
-    return;
-  }
+VESK_STEP void BmpBlock16To8(__m256i a, __m256i small, Utf8Stores& out, const BmpConsts& c) {
+  const __m256i high4 = _mm256_srli_epi16(a, 4);
+  // Byte i of each 128-bit lane has its top bit set when unit i takes two bytes or more, byte
+  // 8 + i when it takes three (unsigned saturation of min(unit, 7FFF) and of unit >> 4).
+  const __m256i kinds = _mm256_packus_epi16(_mm256_min_epu16(a, c.x7fff), high4);
+  // Each group's BmpPacking index times 16, groups 0 and 2 in the halves of m02, 1 and 3 in
+  // those of m13.
+  const std::uint32_t m02 = Mask(_mm256_shuffle_epi8(kinds, c.kinds02));
+  const std::uint32_t m13 = Mask(_mm256_shuffle_epi8(kinds, c.kinds13));
+  const std::size_t i0 = m02 & 0xFFFFu, i2 = m02 >> 16, i1 = m13 & 0xFFFFu, i3 = m13 >> 16;
   // [ASCII byte, last byte]: the low byte, and the low six bits (80 added below).
-  const __m256i x = _mm256_and_si256(_mm256_shuffle_epi8(a, k.low_twice.v()), k.x3f7f.v());
+  const __m256i x = _mm256_and_si256(_mm256_shuffle_epi8(a, c.low_twice), c.x3f7f);
   // [lead of three, lead of two or middle byte]: bits 12..15, and bits 6..11 with bit 6 of the
   // byte set below 800 (E0 and 80 added below). One multiply-add of the bytes of
   // (unit >> 4) & FFC gathers them: bits 6..11 times 40 and bits 12..15 times 1.
-  const __m256i fields = _mm256_and_si256(_mm256_srli_epi16(a, 4), k.x0ffc.v());
-  const __m256i y = _mm256_or_si256(_mm256_maddubs_epi16(fields, k.x0140.v()),
-                                    _mm256_and_si256(small, k.x4000.v()));
-  const __m256i marks = k.x80e08000.v();
-  const __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi16(x, y), marks);  // units 0-3, 8-11
-  const __m256i hi = _mm256_or_si256(_mm256_unpackhi_epi16(x, y), marks);  // units 4-7, 12-15
-  const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
-  const __m256i p02 =
-      _mm256_shuffle_epi8(lo, LoadPair(kBmpPacking.shuffle[k0], kBmpPacking.shuffle[k2]));
-  const __m256i p13 =
-      _mm256_shuffle_epi8(hi, LoadPair(kBmpPacking.shuffle[k1], kBmpPacking.shuffle[k3]));
-  // Group j starts after 4j lanes and the key bits below byte j.
-  out.StepAt(Lo(p02), Lo(p13), 4 + Count(key & 0xFFu), Hi(p02), 8 + Count(key & 0xFFFFu), Hi(p13),
-             12 + Count(key & 0xFFFFFFu), 16 + Count(key));
+  const __m256i fields = _mm256_and_si256(high4, c.x0ffc);
+  const __m256i y =
+      _mm256_or_si256(_mm256_maddubs_epi16(fields, c.x0140), _mm256_and_si256(small, c.x4000));
+  const __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi16(x, y), c.marks);  // units 0-3, 8-11
+  const __m256i hi = _mm256_or_si256(_mm256_unpackhi_epi16(x, y), c.marks);  // units 4-7, 12-15
+  // Each group packed by a 128-bit shuffle straight from its table row.
+  const unsigned char* table = &kBmpPacking.shuffle[0][0];
+  const __m128i g0 = _mm_shuffle_epi8(Lo(lo), Load128(table + i0));
+  const __m128i g1 = _mm_shuffle_epi8(Lo(hi), Load128(table + i1));
+  const __m128i g2 = _mm_shuffle_epi8(Hi(lo), Load128(table + i2));
+  const __m128i g3 = _mm_shuffle_epi8(Hi(hi), Load128(table + i3));
+  // Group j starts after 4j lanes and the kind bits of the groups before it.
+  const std::size_t c0 = Count64(i0), c01 = c0 + Count64(i1), c012 = c01 + Count64(i2);
+  out.StepAt(g0, g1, 4 + c0, g2, 8 + c01, g3, 12 + c012, 16 + c012 + Count64(i3));
+}
+
+// Sixteen three-byte characters: 24 bytes from each 128-bit lane with fixed shuffles.
+VESK_STEP void ThreeBlock16To8(__m256i a, Utf8Stores& out, const StepConsts& k) {
+  const __m256i last2 =
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 2), k.x3f00.v()),
+                                      _mm256_and_si256(a, k.x3f.v())),
+                      k.x8080.v());
+  const __m256i first = _mm256_or_si256(_mm256_srli_epi16(a, 12), k.xe0.v());
+  const __m256i b0 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_0.v()),
+                                     _mm256_shuffle_epi8(first, k.three_first_0.v()));
+  const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(last2, k.three_last2_1.v()),
+                                     _mm256_shuffle_epi8(first, k.three_first_1.v()));
+  out.Step(Lo(b0), 16, Lo(b1), 8, Hi(b0), 16, Hi(b1), 8);
+}
+
+// Rounds of 32 three-byte characters in a row before BmpRound32To8 takes them as such: in text
+// that changes kind every round or two, such as words of CJK between ASCII spaces, a test of
+// the kind would mispredict at every change, while the general path takes every round without
+// one. The rounds are recorded one bit each, set for a round that was not all three-byte, the
+// latest in bit 0.
+constexpr unsigned kThreeRounds = 5;
+constexpr unsigned kThreeRoundBits = (1u << kThreeRounds) - 1;
+
+// 32 units without surrogates and not all below 800 (`small_a`, `small_b` mark those below 800)
+// as two steps of `out`: through the path of three-byte characters when they and the rounds
+// before them recorded in `rounds` make kThreeRounds of them in a row, through BmpBlock16To8
+// otherwise.
+VESK_STEP void BmpRound32To8(__m256i a, __m256i b, __m256i small_a, __m256i small_b,
+                             Utf8Stores& out, unsigned& rounds, const StepConsts& k,
+                             const BmpConsts& c) {
+  // Recorded without a branch: in CJK text with spaces, whether a round has one is a coin toss.
+  const __m256i any_small = _mm256_or_si256(small_a, small_b);
+  rounds =
+      Unbranched(rounds * 2 + static_cast<unsigned>(!_mm256_testz_si256(any_small, any_small)));
+  if ((rounds & kThreeRoundBits) == 0) {
+    ThreeBlock16To8(a, out, k);
+    ThreeBlock16To8(b, out, k);
+    return;
+  }
+  BmpBlock16To8(a, small_a, out, c);
+  BmpBlock16To8(b, small_b, out, c);
 }
 
 // Sixteen units as UTF-8, as one step of `out`; returns the units taken (0: refused). Units
@@ -891,7 +938,7 @@ VESK_STEP void BmpBlock16To8(__m256i a, __m256i small, Utf8Stores& out, int& thr
 // Surrogate pairs (with kPairs) go through Utf16PairBlock16To8; any surrogate without kPairs is
 // refused.
 template <bool kPairs>
-VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak, const StepConsts& k) {
+VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, const StepConsts& k) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i top5 = _mm256_and_si256(a, k.f800.v());
   const __m256i small = _mm256_cmpeq_epi16(top5, zero);  // below 800
@@ -904,25 +951,67 @@ VESK_STEP int Utf16Block16To8(__m256i a, Utf8Stores& out, int& three_streak, con
   const __m256i sur = _mm256_cmpeq_epi16(top5, k.d800.v());
   if (!_mm256_testz_si256(sur, sur)) {
     if (!kPairs) return 0;
-    three_streak = 0;
     const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, k.ff80.v()), zero);
     return Utf16PairBlock16To8(a, small, sur, ascii, out, k);
   }
-  BmpBlock16To8(a, small, out, three_streak, k);
+  BmpBlock16To8(a, small, out, BmpConsts(k));
   return 16;
 }
 
-// UTF-16 to UTF-8: 32 units of one or two bytes per step, or a block of sixteen.
+// What a round of 32 units at most FFFF (UTF-16, or UTF-32 narrowed) is: ASCII, all below 800
+// (taken), without surrogates (taken when `room`, there are 96 bytes and the 16 past them
+// before the target end), or neither (nothing written).
+enum class Round { kAscii, kTaken, kOther };
+VESK_STEP Round Round32To8(__m256i a, __m256i b, bool room, Utf8Stores& out, unsigned& rounds,
+                           const StepConsts& k, const BmpConsts& c) {
+  const __m256i any = _mm256_or_si256(a, b);
+  if (_mm256_testz_si256(any, k.f800.v())) {
+    if (_mm256_testz_si256(any, k.ff80.v())) return Round::kAscii;
+    unsigned n0, n1, n2, n3;
+    const __m256i g01 = TwoByteGroups(a, n0, n1, k);
+    const __m256i g23 = TwoByteGroups(b, n2, n3, k);
+    out.Step(Lo(g01), n0, Hi(g01), n1, Lo(g23), n2, Hi(g23), n3);
+    return Round::kTaken;
+  }
+  if (!room) return Round::kOther;
+  const __m256i ta = _mm256_and_si256(a, k.f800.v()), tb = _mm256_and_si256(b, k.f800.v());
+  const __m256i sur =
+      _mm256_or_si256(_mm256_cmpeq_epi16(ta, k.d800.v()), _mm256_cmpeq_epi16(tb, k.d800.v()));
+  if (!_mm256_testz_si256(sur, sur)) return Round::kOther;
+  const __m256i zero = _mm256_setzero_si256();
+  BmpRound32To8(a, b, _mm256_cmpeq_epi16(ta, zero), _mm256_cmpeq_epi16(tb, zero), out, rounds, k,
+                c);
+  return Round::kTaken;
+}
+
+// The end of the positions p >= begin from which n units or more remain before end: p has that
+// room exactly when p < RoomEnd(begin, end, n).
+template <class T>
+inline T* RoomEnd(T* begin, T* end, std::ptrdiff_t n) {
+  return end - begin >= n ? end - (n - 1) : begin;
+}
+
+// UTF-16 to UTF-8: 32 units per round, or a block of sixteen.
 void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, VeskUTF8* de) {
   const StepConsts& k = Opaque(kStepConsts);
+  const BmpConsts c(k);
   const VeskUTF16* s = source;
   Utf8Stores out(target);
-  int streaks = 0;
-  // Room for the widest step (64 bytes) and the 16 bytes past it.
-  while (se - s >= 32 && de - out.cursor() >= 80) {
+  unsigned rounds = 1;
+  const VeskUTF16* const s_end = RoomEnd(source, se, 32);
+  // Room for the widest step of one block (64 bytes) and the 16 bytes past it; for two blocks
+  // without surrogates, 96 bytes and 16.
+  VeskUTF8* const d_end = RoomEnd(target, de, 80);
+  VeskUTF8* const d_end2 = RoomEnd(target, de, 112);
+  while (s < s_end && out.cursor() < d_end) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 16);
-    if (_mm256_testz_si256(_mm256_or_si256(a, b), k.ff80.v())) {
+    const Round round = Round32To8(a, b, out.cursor() < d_end2, out, rounds, k, c);
+    if (round == Round::kTaken) {
+      s += 32;
+      continue;
+    }
+    if (round == Round::kAscii) {
       VeskUTF8* d = out.Plain();
       TakeRun<32>(
           s, se, d, de,
@@ -936,30 +1025,12 @@ void Utf16To8(const VeskUTF16*& source, const VeskUTF16* se, VeskUTF8*& target, 
       out.Resume(d);
       continue;
     }
-    if (_mm256_testz_si256(_mm256_or_si256(a, b), k.f800.v())) {
-      unsigned n0, n1, n2, n3;
-      const __m256i g01 = TwoByteGroups(a, n0, n1, k);
-      const __m256i g23 = TwoByteGroups(b, n2, n3, k);
-      out.Step(Lo(g01), n0, Hi(g01), n1, Lo(g23), n2, Hi(g23), n3);
-      s += 32;
-      continue;
-    }
-    // Both halves without surrogates: two blocks under one test (96 bytes at most).
-    const __m256i ta = _mm256_and_si256(a, k.f800.v()), tb = _mm256_and_si256(b, k.f800.v());
-    const __m256i sur =
-        _mm256_or_si256(_mm256_cmpeq_epi16(ta, k.d800.v()), _mm256_cmpeq_epi16(tb, k.d800.v()));
-    if (_mm256_testz_si256(sur, sur) && de - out.cursor() >= 112) {
-      const __m256i zero = _mm256_setzero_si256();
-      BmpBlock16To8(a, _mm256_cmpeq_epi16(ta, zero), out, streaks, k);
-      BmpBlock16To8(b, _mm256_cmpeq_epi16(tb, zero), out, streaks, k);
-      s += 32;
-      continue;
-    }
-    const int n = Utf16Block16To8<true>(a, out, streaks, k);
+    rounds = 1;
+    const int n = Utf16Block16To8<true>(a, out, k);
     if (n == 0) break;
     s += n;
     // The second half in the same round when the first took all sixteen (48 bytes at most).
-    if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out, streaks, k);
+    if (n == 16 && de - out.cursor() >= 64) s += Utf16Block16To8<true>(b, out, k);
   }
   source = s;
   target = out.Finish();
@@ -1003,11 +1074,10 @@ inline __m256i Utf32Block8To8(__m256i v, unsigned& n0, unsigned& n1, const StepC
 // Sixteen UTF-32 units as one step of `out`: through the UTF-16 block step when all are below
 // 10000 (which refuses surrogates), as two blocks of eight otherwise. False, with nothing
 // written, when a unit is a surrogate or above 10FFFF.
-VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& streaks,
-                               const StepConsts& k) {
+VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, const StepConsts& k) {
   if (_mm256_testz_si256(_mm256_or_si256(a, b), k.wffff0000.v())) {
     const __m256i units = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-    return Utf16Block16To8<false>(units, out, streaks, k) != 0;
+    return Utf16Block16To8<false>(units, out, k) != 0;
   }
   if (!Utf32Valid8(a, k) || !Utf32Valid8(b, k)) return false;
   unsigned n0, n1, n2, n3;
@@ -1017,49 +1087,54 @@ VESK_STEP bool Utf32Block16To8(__m256i a, __m256i b, Utf8Stores& out, int& strea
   return true;
 }
 
-// UTF-32 to UTF-8: 32 ASCII units or 32 units below 800 per step, or blocks of sixteen.
+// UTF-32 to UTF-8: 32 units per round while they are at most FFFF, or blocks of sixteen.
 void Utf32To8(const VeskUTF32*& source, const VeskUTF32* se, VeskUTF8*& target, VeskUTF8* de) {
   const StepConsts& k = Opaque(kStepConsts);
+  const BmpConsts bmp(k);
   const VeskUTF32* s = source;
   Utf8Stores out(target);
-  int streaks = 0;
-  // Room for the widest step (64 bytes) and the 16 bytes past it.
-  while (se - s >= 32 && de - out.cursor() >= 80) {
+  unsigned rounds = 1;
+  const VeskUTF32* const s_end = RoomEnd(source, se, 32);
+  // Room for the widest step of sixteen units (64 bytes) and the 16 bytes past it; for 32 units
+  // at most FFFF without surrogates, 96 bytes and 16.
+  VeskUTF8* const d_end = RoomEnd(target, de, 80);
+  VeskUTF8* const d_end2 = RoomEnd(target, de, 112);
+  while (s < s_end && out.cursor() < d_end) {
     const __m256i a = Load256(s);
     const __m256i b = Load256(s + 8);
     const __m256i c = Load256(s + 16);
     const __m256i e = Load256(s + 24);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e));
-    if (_mm256_testz_si256(any, k.wffffff80.v())) {
-      VeskUTF8* d = out.Plain();
-      TakeRun<32>(
-          s, se, d, de,
-          [](auto stream, const VeskUTF32*& p, const VeskUTF32* pe, VeskUTF8*& q, VeskUTF8* qe) {
-            NarrowRun<decltype(stream)::value>(p, pe, q, qe);
-          },
-          [](const VeskUTF32* p) {
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(Load256(p), Load256(p + 8)),
-                                                _mm256_or_si256(Load256(p + 16), Load256(p + 24)));
-            return _mm256_testz_si256(any, Set32(0xFFFFFF80u)) != 0;
-          });
-      out.Resume(d);
-      continue;
+    if (_mm256_testz_si256(any, k.wffff0000.v())) {
+      const __m256i ab = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+      const __m256i ce = _mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8);
+      const Round round = Round32To8(ab, ce, out.cursor() < d_end2, out, rounds, k, bmp);
+      if (round == Round::kTaken) {
+        s += 32;
+        continue;
+      }
+      if (round == Round::kAscii) {
+        VeskUTF8* d = out.Plain();
+        TakeRun<32>(
+            s, se, d, de,
+            [](auto stream, const VeskUTF32*& p, const VeskUTF32* pe, VeskUTF8*& q, VeskUTF8* qe) {
+              NarrowRun<decltype(stream)::value>(p, pe, q, qe);
+            },
+            [](const VeskUTF32* p) {
+              const __m256i any =
+                  _mm256_or_si256(_mm256_or_si256(Load256(p), Load256(p + 8)),
+                                  _mm256_or_si256(Load256(p + 16), Load256(p + 24)));
+              return _mm256_testz_si256(any, Set32(0xFFFFFF80u)) != 0;
+            });
+        out.Resume(d);
+        continue;
+      }
     }
-    if (_mm256_testz_si256(any, k.wfffff800.v())) {
-      // 32 units below 800.
-      unsigned n0, n1, n2, n3;
-      const __m256i g01 =
-          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8), n0, n1, k);
-      const __m256i g23 =
-          TwoByteGroups(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, e), 0xD8), n2, n3, k);
-      out.Step(Lo(g01), n0, Hi(g01), n1, Lo(g23), n2, Hi(g23), n3);
-      s += 32;
-      continue;
-    }
-    if (!Utf32Block16To8(a, b, out, streaks, k)) break;
+    rounds = 1;
+    if (!Utf32Block16To8(a, b, out, k)) break;
     s += 16;
     // The second half in the same round when it converts too (64 bytes at most).
-    if (de - out.cursor() < 80 || !Utf32Block16To8(c, e, out, streaks, k)) continue;
+    if (de - out.cursor() < 80 || !Utf32Block16To8(c, e, out, k)) continue;
     s += 16;
   }
   source = s;
