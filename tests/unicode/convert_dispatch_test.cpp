@@ -496,11 +496,12 @@ void PlantedFaults(AtFn<S, D> fn, Level level, std::uint32_t seed) {
   }
 }
 
-// Pairs and lone halves at every position across the 32- and 64-unit block edges, alone in BMP
-// text, the text also ending there: a pair cut by a block's end is completed by the next block,
-// or left whole to the scalar core where the source, the target or the next block stops first.
-// The text is long enough for the runs that start after several blocks of BMP text and then
-// take 64 units a round.
+// Pairs, lone halves and other units at every position across the 32- and 64-unit block edges,
+// alone in three-byte BMP text, the text also ending there: a pair cut by a block's end is
+// completed by the next block, or left whole to the scalar core where the source, the target or
+// the next block stops first. The text is long enough for the runs that start after several
+// blocks of BMP text and then take 64 units a round, and for the steps that take three-byte
+// characters only after several rounds of them.
 template <class S, class D>
 void PairsAcrossEdges(AtFn<S, D> fn, Level level, const std::vector<std::vector<S>>& planted) {
   for (const std::vector<S>& units : planted) {
@@ -727,15 +728,16 @@ TEST_P(ConvertFast, MatchesScalarAcrossLongScalarStretches) {
 TEST_P(ConvertFast, MatchesScalarWithPairsAtBlockEdges) {
   using namespace vesk::unicode;
   const Level L = GetParam();
-  const std::vector<std::vector<U16>> u16 = {{0xD83D, 0xDE00},
-                                             {0xD83D, 0xDE00, 0xDBFF, 0xDFFF},
-                                             {0xD83D},
-                                             {0xDE00},
-                                             {0xD83D, 0xD83D, 0xDE00}};
+  const std::vector<std::vector<U16>> u16 = {
+      {0xD83D, 0xDE00}, {0xD83D, 0xDE00, 0xDBFF, 0xDFFF}, {0xD83D},
+      {0xDE00},         {0xD83D, 0xD83D, 0xDE00},         {0x20},
+      {0x3B1, 0x7FF}};
   PairsAcrossEdges<U16, U32>(UTF16toUTF32At, L, u16);
   PairsAcrossEdges<U16, U8>(UTF16toUTF8At, L, u16);
-  const std::vector<std::vector<U32>> u32 = {{0x1F600}, {0x10000, 0x10FFFF}, {0xD83D}, {0x110000}};
+  const std::vector<std::vector<U32>> u32 = {{0x1F600}, {0x10000, 0x10FFFF}, {0xD83D}, {0x110000},
+                                             {0x20},    {0x3B1, 0x7FF}};
   PairsAcrossEdges<U32, U16>(UTF32toUTF16At, L, u32);
+  PairsAcrossEdges<U32, U8>(UTF32toUTF8At, L, u32);
 }
 
 TEST_P(ConvertFast, MatchesScalarAtEveryTargetOffset) {
