@@ -394,13 +394,17 @@ VeskUTF16* DecodeTiny(const VeskUTF8* s, const VeskUTF8* const se, VeskUTF16* d)
   }
 }
 
-// Encodes [s, se) into d as WideStringToUtf8 does; returns the end of the bytes written. d has
-// room for 3 * (se - s) + kSpare bytes.
+// Encodes [s, se), not empty, into d as WideStringToUtf8 does; returns the end of the bytes
+// written. d has room for 3 * (se - s) + kSpare bytes.
 VeskUTF8* EncodeTiny(const VeskUTF16* s, const VeskUTF16* const se, VeskUTF8* d) {
+  // A text that starts with a unit that is not ASCII (CJK, emoji) starts in the unit loop.
+  bool block = *s < 0x80;
   for (;;) {
     const size_t left = static_cast<size_t>(se - s);
-    size_t ascii;
-    if (left >= 8) {
+    size_t ascii = 0;
+    if (!block) {
+      block = true;
+    } else if (left >= 8) {
       ascii = Narrow8(s, d);
       if (ascii == 8) {
         s += 8;
@@ -415,7 +419,6 @@ VeskUTF8* EncodeTiny(const VeskUTF16* s, const VeskUTF16* const se, VeskUTF8* d)
         continue;
       }
     } else {
-      ascii = 0;
       while (ascii < left && s[ascii] < 0x80) {
         d[ascii] = static_cast<VeskUTF8>(s[ascii]);
         ++ascii;
