@@ -221,7 +221,7 @@ inline size_t Lead64(std::uint64_t others, size_t block, unsigned bits_per_eleme
 
 // Widen8 and Widen16 write 8 (16) bytes at s as units at d and return how many of them lead as
 // ASCII. Narrow4 and Narrow8 write the ASCII units among 4 (8) at s as bytes at d (others as
-// anything) and return how many lead as ASCII.
+// anything) and return how many lead as ASCII; Narrow16 does so for 16.
 inline size_t Widen8(const VeskUTF8* s, VeskUTF16* d) {
   const std::uint64_t w = Load64(s);
 #if defined(__SSE2__)
@@ -265,6 +265,22 @@ inline size_t Narrow8(const VeskUTF16* s, VeskUTF8* d) {
 #else
   const size_t n = Narrow4(s, d);
   return n < 4 ? n : 4 + Narrow4(s + 4, d + 4);
+#endif
+}
+
+inline size_t Narrow16(const VeskUTF16* s, VeskUTF8* d) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
+  const __m128i high = _mm_set1_epi16(-0x80);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                        _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+  return Lead(~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFFu, 16, 1);
+#else
+  const size_t n = Narrow8(s, d);
+  return n < 8 ? n : 8 + Narrow8(s + 8, d + 8);
 #endif
 }
 
@@ -404,6 +420,13 @@ VeskUTF8* EncodeTiny(const VeskUTF16* s, const VeskUTF16* const se, VeskUTF8* d)
     size_t ascii = 0;
     if (!block) {
       block = true;
+    } else if (left >= 16) {
+      ascii = Narrow16(s, d);
+      if (ascii == 16) {
+        s += 16;
+        d += 16;
+        continue;
+      }
     } else if (left >= 8) {
       ascii = Narrow8(s, d);
       if (ascii == 8) {
